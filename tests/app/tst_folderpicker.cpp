@@ -10,6 +10,19 @@
 #include <QTreeView>
 #include <QtTest>
 
+namespace {
+
+// The volume the picker selects for a folder: the mount point that holds it,
+// or the file system's root when the mount table does not cover the folder
+// (as in a container, where the storage of the folder is unknown).
+QString volumeHolding(const QString &folder)
+{
+    const QString root = QStorageInfo(folder).rootPath();
+    return root.isEmpty() ? QStringLiteral("/") : root;
+}
+
+}  // namespace
+
 // The folder picker, driven headless through its controls.
 class TestFolderPicker : public QObject {
     Q_OBJECT
@@ -52,7 +65,7 @@ void TestFolderPicker::opensOnTheStartFolder()
     QVERIFY(path && volumes && tree);
 
     QCOMPARE(path->text(), m_start);
-    QCOMPARE(volumes->currentData().toString(), QStorageInfo(m_start).rootPath());
+    QCOMPARE(volumes->currentData().toString(), volumeHolding(m_start));
     auto *model = qobject_cast<QFileSystemModel *>(tree->model());
     QVERIFY(model);
     QCOMPARE(model->filePath(tree->currentIndex()), m_start);
@@ -105,7 +118,7 @@ void TestFolderPicker::missingStartFolderIsShownAsTyped()
     TDlgSelectPath dialog(missing);
     auto *volumes = dialog.findChild<QComboBox *>(QStringLiteral("cbbDrive"));
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("edtPath"))->text(), missing);
-    QCOMPARE(volumes->currentData().toString(), QStorageInfo(m_dir->path()).rootPath());
+    QCOMPARE(volumes->currentData().toString(), volumeHolding(m_dir->path()));
     dialog.findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
     QCOMPARE(dialog.chosenFolder(), missing);
 }
