@@ -103,6 +103,12 @@ QString AppConfig::password() const
     return GetPass(storedPassword());
 }
 
+QString AppConfig::sslMode() const
+{
+    const QString value = read(kDBconn, QStringLiteral("sslmode"), QString()).trimmed().toLower();
+    return value.isEmpty() ? QStringLiteral("prefer") : value;
+}
+
 QString AppConfig::curOperName() const
 {
     return read(kConfig, QStringLiteral("CurOperName"), QString());
@@ -203,6 +209,11 @@ bool AppConfig::toDbSettings(db::DbSettings *settings, QString *error) const
         s.engine = db::Engine::Postgres;
         if (!parseServer(server(), &s.host, &s.port))
             return fail(error, QStringLiteral("server \"%1\" is not host or host:port").arg(server()));
+        s.sslMode = sslMode();
+        if (!db::isValidSslMode(s.sslMode))
+            return fail(error, QStringLiteral("unknown sslmode \"%1\" (disable, allow, prefer, require, "
+                                              "verify-ca or verify-full)")
+                                   .arg(s.sslMode));
     } else {
         return fail(error, QStringLiteral("unknown driver \"%1\" (sqlite or postgres)").arg(engine));
     }

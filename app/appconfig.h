@@ -12,8 +12,8 @@
 // loaded file; a missing key gives its default.
 //
 // Beside the keys the two programs always had, DBconn/driver chooses the
-// engine ("sqlite", the default, or "postgres") and DBconn/user the login
-// ("sa"). An SQLite database is the file data/<database lower-cased>.db in the
+// engine ("sqlite", the default, or "postgres"), DBconn/user the login
+// ("sa") and DBconn/sslmode whether PostgreSQL talks over TLS ("prefer"). An SQLite database is the file data/<database lower-cased>.db in the
 // folder of Config.ini; a PostgreSQL server is "host" or "host:port", where
 // "(Local)" and "." mean this machine.
 class AppConfig {
@@ -53,6 +53,7 @@ public:
     QString user() const;
     QString storedPassword() const;
     QString password() const;         // the clear password (GetPass)
+    QString sslMode() const;          // PostgreSQL sslmode, "prefer" when absent
 
     // Config / config
     QString curOperName() const;

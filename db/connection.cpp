@@ -19,6 +19,29 @@ bool fail(QString *error, const QString &text)
 
 }  // namespace
 
+QString postgresConnectOptions(const DbSettings &settings)
+{
+    const QString sslMode = isValidSslMode(settings.sslMode) ? settings.sslMode : QStringLiteral("prefer");
+    return QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=60;keepalives_interval=10;"
+                          "keepalives_count=5;sslmode=")
+           + sslMode;
+}
+
+bool preparePostgresSession(QSqlDatabase &db, const DbSettings &settings, QString *error)
+{
+    const QStringList statements{
+        QStringLiteral("SET client_min_messages TO warning"),
+        QStringLiteral("SET standard_conforming_strings TO on"),
+        // A number from the settings, never text from outside.
+        QStringLiteral("SET lock_timeout TO %1").arg(qMax(0, settings.lockTimeoutMs))};
+    QSqlQuery q(db);
+    for (const QString &statement : statements) {
+        if (!q.exec(statement))
+            return fail(error, q.lastError().text());
+    }
+    return true;
+}
+
 bool openConnection(const DbSettings &settings, const QString &connectionName, QString *error)
 {
     if (settings.database.trimmed().isEmpty())
@@ -42,7 +65,7 @@ bool openConnection(const DbSettings &settings, const QString &connectionName, Q
         db.setDatabaseName(settings.database.trimmed().toLower());
         db.setUserName(settings.user);
         db.setPassword(settings.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        db.setConnectOptions(postgresConnectOptions(settings));
     }
     if (!db.open()) {
         const QString text = db.lastError().text();
@@ -51,12 +74,13 @@ bool openConnection(const DbSettings &settings, const QString &connectionName, Q
         return fail(error, text);
     }
 
-    QSqlQuery q(db);
     if (settings.engine == Engine::Sqlite) {
+        QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    } else {
-        q.exec(QStringLiteral("SET client_min_messages TO warning"));
+    } else if (!preparePostgresSession(db, settings, error)) {
+        db.close();
+        return false;
     }
     QString schemaError;
     if (!createScratchTables(db, &schemaError)) {

@@ -1,5 +1,7 @@
 #include "db/databaseadmin.h"
 
+#include "db/connection.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -41,7 +43,7 @@ bool withMaintenanceDb(const DbSettings &s, QString *error, Fn fn)
         db.setUserName(s.user);
         db.setPassword(s.password);
         db.setDatabaseName(QStringLiteral("postgres"));
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        db.setConnectOptions(postgresConnectOptions(s));
         if (!db.open())
             fail(error, db.lastError().text());
         else
@@ -92,14 +94,19 @@ bool DatabaseAdmin::createEmpty(QString *error) const
     if (serverName().isEmpty())
         return fail(error, QStringLiteral("database name is empty"));
     if (m_settings.engine == Engine::Sqlite) {
+        // The file holds every record and the operators' passwords: only its
+        // owner may read it, and a folder made for it is the owner's alone.
         const QFileInfo info(m_settings.sqliteFile);
-        if (!QDir().mkpath(info.absolutePath()))
-            return fail(error, QStringLiteral("cannot create folder %1").arg(info.absolutePath()));
+        const QString folder = info.absolutePath();
+        if (!QFileInfo(folder).isDir()) {
+            if (!QDir().mkpath(QFileInfo(folder).absolutePath())
+                || !QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+                return fail(error, QStringLiteral("cannot create folder %1").arg(folder));
+        }
         QFile file(m_settings.sqliteFile);
-        if (file.exists())
-            return fail(error, QStringLiteral("%1 exists already").arg(m_settings.sqliteFile));
-        if (!file.open(QIODevice::WriteOnly))
-            return fail(error, file.errorString());
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFile::ReadOwner | QFile::WriteOwner))
+            return fail(error, file.exists() ? QStringLiteral("%1 exists already").arg(m_settings.sqliteFile)
+                                             : file.errorString());
         return true;
     }
     if (!runOnMaintenanceDb(QStringLiteral("CREATE DATABASE %1 ENCODING 'UTF8' TEMPLATE template0")
@@ -116,6 +123,7 @@ bool DatabaseAdmin::createEmpty(QString *error) const
         db.setUserName(m_settings.user);
         db.setPassword(m_settings.password);
         db.setDatabaseName(serverName());
+        db.setConnectOptions(postgresConnectOptions(m_settings));
         if (!db.open()) {
             fail(error, db.lastError().text());
         } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace db {
 
@@ -16,6 +17,22 @@ struct DbSettings {
     int port = 5432;
     QString user = QStringLiteral("sa");
     QString password;
+    // PostgreSQL: libpq's sslmode ("disable", "allow", "prefer", "require",
+    // "verify-ca", "verify-full").
+    QString sslMode = QStringLiteral("prefer");
+    // PostgreSQL: how long a statement waits for a row or table lock before it
+    // fails, so that a client left inside a transaction cannot stall the others.
+    int lockTimeoutMs = 30000;
 };
+
+// True when mode is one of libpq's sslmode values; nothing else may reach the
+// connection options, where a blank would start another option.
+inline bool isValidSslMode(const QString &mode)
+{
+    static const QStringList modes{QStringLiteral("disable"),  QStringLiteral("allow"),
+                                   QStringLiteral("prefer"),   QStringLiteral("require"),
+                                   QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    return modes.contains(mode);
+}
 
 }  // namespace db
