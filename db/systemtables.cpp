@@ -42,7 +42,7 @@ QList<TableDef> systemTables()
     TableDef operators("OperList");
     operators.id()
         .text("F_Name")
-        .text("F_PassWord")
+        .text("F_PassWord", 255)
         .longText("F_Mem")
         .bit("F_Flag")
         .bit("F_xtFlag")

@@ -26,6 +26,13 @@ TableDef &TableDef::add(const QString &name, ColumnType type, bool defaultZero)
     return *this;
 }
 
+TableDef &TableDef::text(const char *name, int width)
+{
+    add(name, ColumnType::Text);
+    m_columns.last().width = width;
+    return *this;
+}
+
 TableDef &TableDef::zeroByDefault()
 {
     if (!m_columns.isEmpty())

@@ -24,6 +24,9 @@ struct ColumnDef {
     QString name;
     ColumnType type = ColumnType::Text;
     bool defaultZero = false;
+    // Characters a short text is declared to hold, which the inputs writing it
+    // allow; 0 for no declared width. The stored text itself is not bounded.
+    int width = 0;
 };
 
 // One part of an index key: a column, or the column with NULL read as ''.
@@ -62,7 +65,7 @@ public:
 
     // Builders, used by the table catalogue.
     TableDef &id(const char *name = "F_ID") { return add(name, ColumnType::Id); }
-    TableDef &text(const char *name) { return add(name, ColumnType::Text); }
+    TableDef &text(const char *name, int width = 50);
     TableDef &longText(const char *name) { return add(name, ColumnType::LongText); }
     TableDef &integer(const char *name) { return add(name, ColumnType::Int); }
     TableDef &bit(const char *name) { return add(name, ColumnType::Bit); }
