@@ -149,6 +149,18 @@ QString AreaScope::nameClause(const QString &alias) const
            + nocase() + QStringLiteral(" in (") + inList() + QStringLiteral(")) ");
 }
 
+bool AreaScope::allows(const QString &area) const
+{
+    const QString name = area.trimmed();
+    if (!m_restricted || name.isEmpty())
+        return true;
+    for (const QString &allowed : m_names) {
+        if (allowed.trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 QVariantMap AreaScope::binds() const
 {
     QVariantMap values;

@@ -52,6 +52,11 @@ public:
     // Empty when unrestricted; " and (1=0) " for a restricted operator without names.
     QString nameClause(const QString &alias = QString()) const;
 
+    // Whether a row of this area may be written: any area when unrestricted;
+    // for a restricted operator a row without an area, or one of the names in
+    // any letter case (blanks around the area do not count).
+    bool allows(const QString &area) const;
+
     // The placeholders of clause() and nameClause() with their values.
     QVariantMap binds() const;
     void bindTo(QSqlQuery &query) const;

@@ -75,8 +75,11 @@ CodeProposal CodeNumbering::nextCode(QSqlDatabase db, const QString &table, int 
         return CodeProposal::failure(QStringLiteral("无效的表名或列名：%1.%2").arg(table, column));
     width = qMax(1, width);
     const db::Dialect dialect = db::Dialect::of(db);
-    QString sql = QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where ")
-                  + dialect.endsWithDigits(column, width);
+    // A code of digits only that is shorter than the width ("12" for width 3)
+    // is a whole tail too: it is followed by "13", not by a fresh "001".
+    QString sql = QStringLiteral("select ") + column + QStringLiteral(" from ") + table + QStringLiteral(" where (")
+                  + dialect.endsWithDigits(column, width) + QStringLiteral(" or ") + dialect.onlyDigits(column)
+                  + QLatin1Char(')');
     if (!condition.trimmed().isEmpty())
         sql += QStringLiteral(" and (") + condition + QLatin1Char(')');
     sql += QStringLiteral(" order by ") + lengthOf(dialect, column) + QStringLiteral(" desc, ") + column

@@ -22,9 +22,11 @@ struct CodeProposal {
 // A code is a prefix followed by a numeric tail of a fixed width. The next
 // code keeps the prefix and adds one to the tail, keeping its leading zeros;
 // when the tail runs over (999) it grows by one digit (1000) instead of
-// wrapping, and digits that end the prefix take the carry (1999 gives 2000). The "largest" stored code is the longest, then textually largest
-// one whose last width characters are digits, so that 1000 comes after 999
-// and codes typed with letters at the end never block new records.
+// wrapping, and digits that end the prefix take the carry (1999 gives 2000).
+// The "largest" stored code is the longest, then textually largest one whose
+// last width characters are digits, or that is all digits when shorter (12
+// gives 13), so that 1000 comes after 999 and codes typed with letters at the
+// end never block new records.
 class CodeNumbering {
 public:
     // The code that follows largest. The tail is everything after the first

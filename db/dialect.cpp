@@ -33,9 +33,22 @@ QString Dialect::endsWithDigits(const QString &column, int n) const
     return column + QStringLiteral("::text ~ '[0-9]{") + QString::number(n) + QStringLiteral("}$'");
 }
 
+QString Dialect::onlyDigits(const QString &column) const
+{
+    if (isSqlite())
+        return QLatin1Char('(') + column + QStringLiteral(" <> '' and ") + column
+               + QStringLiteral(" not GLOB '*[^0-9]*')");
+    return column + QStringLiteral("::text ~ '^[0-9]+$'");
+}
+
 QString Dialect::beginStatement() const
 {
     return isSqlite() ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+}
+
+QString Dialect::lockRows() const
+{
+    return isSqlite() ? QString() : QStringLiteral(" for update");
 }
 
 }  // namespace db

@@ -28,9 +28,16 @@ public:
 
     // Condition that the last n characters of a column are all digits.
     QString endsWithDigits(const QString &column, int n) const;
+    // Condition that a column holds digits only (at least one).
+    QString onlyDigits(const QString &column) const;
 
     // Statement that starts a write transaction; SQLite takes the write lock at once.
     QString beginStatement() const;
+
+    // Ends a select of rows the transaction goes on to change: PostgreSQL locks
+    // them until the end (another client's change waits or is waited for);
+    // SQLite's write lock covers them already.
+    QString lockRows() const;
 
 private:
     Engine m_engine;

@@ -142,8 +142,12 @@ QStringList TestAreaScope::areasOfHouses(const QString &sql, const AreaScope &sc
     return found;
 }
 
+// "A') OR ('1'='1" is an area whose name, pasted between quotes into a
+// statement, would turn the condition into one that every row meets.
+const QString kSqlLikeArea = QStringLiteral("A') OR ('1'='1");
 const QStringList kAreas{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"), QStringLiteral("O'Brien"),
-                         QStringLiteral("x,y"), QStringLiteral("阳光小区"), QStringLiteral("阳光小区二期")};
+                         QStringLiteral("x,y"), QStringLiteral("阳光小区"), QStringLiteral("阳光小区二期"),
+                         kSqlLikeArea};
 
 void TestAreaScope::clauseSelectsPermittedRows_data()
 {
@@ -166,6 +170,11 @@ void TestAreaScope::clauseSelectsPermittedRows_data()
                                      << (QStringList{QStringLiteral("阳光小区")} << noArea);
     QTest::newRow("empty list") << 1 << QString() << QString() << noArea;
     QTest::newRow("unparsable list") << 1 << QStringLiteral("'A'))Or((1=1") << QStringLiteral("g") << noArea;
+    QTest::newRow("an entry that reads as SQL is a name")
+        << 1 << QStringLiteral("'A'') OR (''1''=''1'") << QString() << (QStringList{kSqlLikeArea} << noArea);
+    QTest::newRow("an entry that reads as SQL beside another, with alias")
+        << 1 << QStringLiteral("'B','A'') OR (''1''=''1'") << QStringLiteral("g")
+        << (QStringList{QStringLiteral("B"), kSqlLikeArea} << noArea);
 }
 
 void TestAreaScope::clauseSelectsPermittedRows()
@@ -201,6 +210,8 @@ void TestAreaScope::nameClauseSelectsPermittedNames_data()
     QTest::newRow("quotes and commas") << 1 << QStringLiteral("'O''Brien','x,y','D'")
                                        << QStringList{QStringLiteral("O'Brien"), QStringLiteral("x,y")};
     QTest::newRow("letter case ignored") << 1 << QStringLiteral("'b'") << QStringList{QStringLiteral("B")};
+    QTest::newRow("an entry that reads as SQL is a name")
+        << 1 << QStringLiteral("'C','A'') OR (''1''=''1'") << QStringList{QStringLiteral("C"), kSqlLikeArea};
     QTest::newRow("empty list") << 1 << QString() << QStringList();
 }
 

@@ -52,6 +52,7 @@ void TestCodeNumbering::nextAfter_data()
     QTest::newRow("carry lengthens the number") << QStringLiteral("9999") << 3 << -1 << QStringLiteral("10000");
     QTest::newRow("carry stops at a letter") << QStringLiteral("X1999") << 3 << -1 << QStringLiteral("X2000");
     QTest::newRow("shorter than the width") << QStringLiteral("12") << 3 << -1 << QStringLiteral("13");
+    QTest::newRow("shorter than the width, runs over") << QStringLiteral("99") << 3 << -1 << QStringLiteral("100");
     QTest::newRow("width 2 behind a letter") << QStringLiteral("A12") << 2 << -1 << QStringLiteral("A13");
     QTest::newRow("letter in the tail") << QStringLiteral("A12") << 3 << -1 << QString();
     QTest::newRow("letter at the end") << QStringLiteral("A1B") << 3 << -1 << QString();
@@ -96,6 +97,21 @@ void TestCodeNumbering::nextCode_data()
     QTest::newRow("blank and null ignored")
         << QStringList{QString(), QStringLiteral("<null>"), QStringLiteral("003")} << 3 << QStringLiteral("004");
     QTest::newRow("width 8") << QStringList{QStringLiteral("00000041")} << 8 << QStringLiteral("00000042");
+    QTest::newRow("width 6") << QStringList{QStringLiteral("000099"), QStringLiteral("000100")} << 6
+                             << QStringLiteral("000101");
+    QTest::newRow("digits only, shorter than the width") << QStringList{QStringLiteral("12")} << 3
+                                                         << QStringLiteral("13");
+    QTest::newRow("shorter codes, the longest counts")
+        << QStringList{QStringLiteral("9"), QStringLiteral("12"), QStringLiteral("11")} << 3 << QStringLiteral("13");
+    QTest::newRow("shorter code runs over") << QStringList{QStringLiteral("99")} << 3 << QStringLiteral("100");
+    QTest::newRow("a full-width tail outranks a shorter code")
+        << QStringList{QStringLiteral("12"), QStringLiteral("009")} << 3 << QStringLiteral("010");
+    QTest::newRow("shorter code with a letter ignored")
+        << QStringList{QStringLiteral("12"), QStringLiteral("A9")} << 3 << QStringLiteral("13");
+    QTest::newRow("digits before the tail carry")
+        << QStringList{QStringLiteral("1998"), QStringLiteral("1999")} << 3 << QStringLiteral("2000");
+    QTest::newRow("prefix kept on a carry") << QStringList{QStringLiteral("FY1999")} << 3
+                                            << QStringLiteral("FY2000");
 }
 
 void TestCodeNumbering::nextCode()

@@ -63,6 +63,9 @@ void TestRecordManagerList::filters_data()
     QTest::newRow("contains") << 1 << "rien" << QStringList{"001"};
     QTest::newRow("letter case ignored") << 1 << "BRIEN" << QStringList{"001"};
     QTest::newRow("a quote") << 1 << "O'B" << QStringList{"001"};
+    // Pasted into the pattern's quotes, this text would make every row match.
+    QTest::newRow("a text that reads as SQL") << 1 << "x' or 'a' like 'a" << QStringList{};
+    QTest::newRow("a code that reads as SQL") << 0 << "0' or 'a' like 'a" << QStringList{};
     QTest::newRow("a percent sign") << 1 << "10%" << QStringList{"002"};
     QTest::newRow("an underscore") << 1 << "A_1" << QStringList{"004"};
     QTest::newRow("a backslash") << 1 << "a\\b" << QStringList{"006"};
