@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <xlsxwriter.h>
@@ -195,12 +196,20 @@ bool writeCsv(const GridSnapshot &grid, const QString &path, QString *error)
     return true;
 }
 
-QString exportFolder()
+// Each export gets a new folder of its own under the temporary folder, with a
+// name nobody can guess beforehand and room for its owner only: a file or link
+// another user put in the temporary folder is never written through. The
+// folder stays after the export, since the spreadsheet program opens the file.
+QString exportFolder(QString *error)
 {
-    const QString dir = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-                            .filePath(QStringLiteral("velmora-export"));
-    QDir().mkpath(dir);
-    return dir;
+    QTemporaryDir dir(QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+                          .filePath(QStringLiteral("velmora-export-XXXXXX")));
+    if (!dir.isValid()) {
+        *error = dir.errorString();
+        return QString();
+    }
+    dir.setAutoRemove(false);
+    return dir.path();
 }
 
 QString freePath(const QString &dir, const QString &stem, const QString &suffix)
@@ -253,10 +262,14 @@ bool WriteGridXlsx(const GridSnapshot &grid, const QString &title, const QString
 
 bool ExportToExcel(const GridSnapshot &grid, const QString &title, bool visible)
 {
-    const QString folder = exportFolder();
+    QString error;
+    const QString folder = exportFolder(&error);
+    if (folder.isEmpty()) {
+        ShowErrorBox(QStringLiteral("错误"), QStringLiteral("导出文件无法写入：%1").arg(error));
+        return false;
+    }
     const QString stem = fileStem(title);
     QString path = freePath(folder, stem, QStringLiteral("xlsx"));
-    QString error;
     if (!WriteGridXlsx(grid, title, path, &error)) {
         QFile::remove(path);
         // A plain CSV file still carries the data where the workbook failed.

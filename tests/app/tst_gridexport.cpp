@@ -7,6 +7,8 @@
 #include "xlsxsheet.h"
 
 #include <QDate>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,6 +58,7 @@ class TestGridExport : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -68,13 +71,24 @@ private slots:
     void visibleExportOpensTheWorkbook();
     void noProgramToOpenItShowsTheErrorBox();
     void invisibleExportOpensNothing();
+    void exportsGoToPrivateFoldersOfTheirOwn_data();
+    void exportsGoToPrivateFoldersOfTheirOwn();
 
 private:
     QTemporaryDir m_dir;
+    // The temporary folder of the exports, in place of the machine's.
+    QTemporaryDir m_tmp;
     QStringList m_opened;
     bool m_openResult = true;
     DocumentOpener m_previous;
 };
+
+void TestGridExport::initTestCase()
+{
+    QVERIFY(m_tmp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(m_tmp.path()));
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::TempLocation), m_tmp.path());
+}
 
 void TestGridExport::init()
 {
@@ -233,6 +247,61 @@ void TestGridExport::invisibleExportOpensNothing()
     QCOMPARE(messages.count(), 0);
     QVERIFY(QFile::exists(lastExportPath()));
     QFile::remove(lastExportPath());
+}
+
+void TestGridExport::exportsGoToPrivateFoldersOfTheirOwn_data()
+{
+    QTest::addColumn<bool>("plantLink");
+    QTest::newRow("link at a guessable name") << true;
+    QTest::newRow("file at a guessable name") << false;
+}
+
+// Another user of the machine may have put a link or a file at any name in
+// the temporary folder before the export: it is neither followed nor replaced.
+void TestGridExport::exportsGoToPrivateFoldersOfTheirOwn()
+{
+    QFETCH(bool, plantLink);
+    const QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    const QString planted = m_tmp.filePath(QStringLiteral("velmora-export"));
+    QFile::remove(planted);
+    if (plantLink) {
+        QVERIFY(QFile::link(elsewhere.path(), planted));
+    } else {
+        QFile file(planted);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("someone else's");
+    }
+
+    ScriptedMessages messages;
+    QVERIFY(ExportToExcel(feeGrid(), QStringLiteral("费用项目管理"), false));
+    const QString first = lastExportPath();
+    QVERIFY(ExportToExcel(feeGrid(), QStringLiteral("费用项目管理"), false));
+    const QString second = lastExportPath();
+    QCOMPARE(messages.count(), 0);
+
+    const QFile::Permissions othersMay = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+                                         | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QStringList folders;
+    for (const QString &path : {first, second}) {
+        QVERIFY(QFile::exists(path));
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        QVERIFY2(!folder.isSymLink(), qPrintable(folder.filePath()));
+        QCOMPARE(folder.canonicalPath(), QFileInfo(m_tmp.path()).canonicalFilePath());
+        QCOMPARE(folder.permissions() & othersMay, QFile::Permissions());
+        QVERIFY(folder.permissions().testFlag(QFile::WriteOwner));
+        QVERIFY(folder.filePath() != planted);
+        folders << folder.filePath();
+    }
+    QVERIFY2(folders.first() != folders.last(), qPrintable(folders.first()));
+    QVERIFY(QDir(elsewhere.path()).isEmpty());
+    QCOMPARE(QFileInfo(planted).isSymLink(), plantLink);
+    if (!plantLink) {
+        QFile file(planted);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("someone else's"));
+    }
+    QFile::remove(planted);
 }
 
 QTEST_MAIN(TestGridExport)
