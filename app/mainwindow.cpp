@@ -8,6 +8,7 @@
 #include "app/desktop.h"
 #include "app/formplacement.h"
 #include "app/messages.h"
+#include "app/programtitle.h"
 #include "app/recordmanager/statuspanels.h"
 #include "app/tools.h"
 #include "app/toolsaboutinfo.h"
@@ -105,7 +106,7 @@ TFrmMain::TFrmMain(AppConfig *config, WindowRegistry *registry, QWidget *parent)
       m_today([] { return QDate::currentDate(); })
 {
     setObjectName(QStringLiteral("TFrmMain"));
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(ProgramTitle::kText);
 
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MdiArea"));

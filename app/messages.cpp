@@ -1,5 +1,7 @@
 #include "app/messages.h"
 
+#include "app/programtitle.h"
+
 #include <QApplication>
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -13,8 +15,7 @@ public:
     {
         QMessageBox box(QApplication::activeWindow());
         box.setText(request.text);
-        box.setWindowTitle(request.caption.isEmpty() ? QApplication::applicationDisplayName()
-                                                     : request.caption);
+        box.setWindowTitle(request.caption.isEmpty() ? ProgramTitle::kText : request.caption);
         if (request.buttons == MessageRequest::Buttons::OkCancel) {
             box.setIcon(QMessageBox::Question);
             box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);

@@ -1,5 +1,6 @@
 #include "app/splashwindow.h"
 
+#include "app/programtitle.h"
 #include "app/startup.h"
 
 #include <QGuiApplication>
@@ -75,6 +76,5 @@ void TfrmSplash::paintEvent(QPaintEvent *)
     title.setPointSize(20);
     title.setBold(true);
     p.setFont(title);
-    p.drawText(QRect(0, 30, width(), 50), Qt::AlignHCenter | Qt::AlignVCenter,
-               QGuiApplication::applicationDisplayName());
+    p.drawText(QRect(0, 30, width(), 50), Qt::AlignHCenter | Qt::AlignVCenter, ProgramTitle::kText);
 }

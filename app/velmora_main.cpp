@@ -2,6 +2,7 @@
 #include "app/appconfig.h"
 #include "app/datamodule.h"
 #include "app/mainwindow.h"
+#include "app/programtitle.h"
 #include "app/snapshot.h"
 #include "app/splashwindow.h"
 #include "app/startup.h"
@@ -12,8 +13,6 @@
 #include <memory>
 
 namespace {
-
-const QString kApplicationTitle = QStringLiteral("Korrin物业管理软件(网络版)");
 
 // The hand-over point after a successful connection: the main window is
 // created, the splash goes, and the login decides whether the program runs.
@@ -50,8 +49,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    // The title first: the splash picture shows it.
-    QApplication::setApplicationDisplayName(kApplicationTitle);
+    ProgramTitle::applyToApplication();
 
     if (snapshot)
         return Snapshot::run(snapshotFolder, AppConfig::locate(QApplication::arguments()));

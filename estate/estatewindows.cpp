@@ -17,14 +17,16 @@ void registerEstateWindows(WindowRegistry &registry)
                             large);
     registry.registerWindow(QStringLiteral("Action306"), [](QWidget *owner) { return new TfrmCarPosGL(owner); },
                             large);
+    // The facility list and the two registers of basic data are smaller management windows.
+    const int small = FormPlacement::Dialog;
     registry.registerWindow(QStringLiteral("Action203"), [](QWidget *owner) { return new TfrmPublicSetGL(owner); },
-                            large);
+                            small);
     // Cleaning and greening is its description alone.
     registry.registerWindow(QStringLiteral("Action204"),
                             [](QWidget *owner) { return new RecordListWindow(RegisterWindowDefs::cleaning(), owner); },
-                            large);
+                            small);
     registry.registerWindow(QStringLiteral("Action205"), [](QWidget *owner) { return new TfrmXLinfoGL(owner); },
-                            large);
+                            small);
     registry.registerWindow(QStringLiteral("Action308"), [](QWidget *owner) { return new TfrmYJinfoGL(owner); },
                             large);
 }
