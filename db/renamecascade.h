@@ -20,8 +20,10 @@ public:
     // an empty old name would pull every row without a name into this one.
     static bool applies(const QString &oldName, const QString &newName);
 
-    // Rewrites oldName (as stored) to the trimmed newName in every target, in
-    // order. Does nothing when the change does not apply. False, with the
+    // Rewrites oldName to the trimmed newName in every target, in order.
+    // oldName is the name as stored, read in the caller's transaction with
+    // the record locked, never a copy kept by a form: another client may have
+    // renamed the record since, and its dependents carry that name now. Does nothing when the change does not apply. False, with the
     // table and the database's text in *error, as soon as one statement fails.
     static bool run(QSqlDatabase db, const QList<Target> &targets, const QString &oldName, const QString &newName,
                     QString *error = nullptr);

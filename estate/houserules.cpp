@@ -1,5 +1,6 @@
 #include "estate/houserules.h"
 
+#include "app/writerefusals.h"
 #include "db/dialect.h"
 #include "db/transactionguard.h"
 #include "estate/emptydate.h"
@@ -15,6 +16,7 @@ namespace {
 const QString kArea = QStringLiteral("F_XQname");
 const QString kBuilding = QStringLiteral("F_LDcode");
 const QString kRoom = QStringLiteral("F_code");
+const QString kDeleteFailed = QStringLiteral("删除操作失败，请检查数据连接... ");
 
 bool isNumberColumn(const QString &column)
 {
@@ -43,7 +45,7 @@ QString placeholder(const QString &column)
 
 }  // namespace
 
-HouseRules::HouseRules(QSqlDatabase db) : m_db(db) {}
+HouseRules::HouseRules(QSqlDatabase db, const AreaScope &scope) : m_db(db), m_scope(scope) {}
 
 QStringList HouseRules::editColumns()
 {
@@ -101,6 +103,8 @@ RuleOutcome HouseRules::check(HouseMode mode, const QVariantMap &v, int editedId
     const QString area = v.value(kArea).toString();
     if (area.isEmpty())
         return RuleOutcome::refused(QStringLiteral("小区名称不能为空！"), 0, QStringLiteral("cbbXQname"));
+    if (!m_scope.allows(area))
+        return RuleOutcome::refused(WriteRefusals::areaOutOfScope(), 0, QStringLiteral("cbbXQname"));
 
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("select F_ID from T_XQinfo where F_name = :area") + dialect.nocase());
@@ -137,6 +141,23 @@ RuleOutcome HouseRules::check(HouseMode mode, const QVariantMap &v, int editedId
     return RuleOutcome::done();
 }
 
+RuleOutcome HouseRules::checkStored(HouseMode mode, int editedId) const
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("select F_curStatus from T_FCinfo where F_ID = :id") + db::Dialect::of(m_db).lockRows());
+    q.bindValue(QStringLiteral(":id"), editedId);
+    if (!q.exec())
+        return RuleOutcome::failed(saveFailedMessage());
+    if (!q.next())
+        return RuleOutcome::refused(WriteRefusals::goneOnSave(), 2);
+    if (mode == HouseMode::Sale) {
+        const QString refusal = saleRefusal(q.value(0).toString());
+        if (!refusal.isEmpty())
+            return RuleOutcome::refused(refusal, 0);
+    }
+    return RuleOutcome::done(editedId);
+}
+
 RuleOutcome HouseRules::save(HouseMode mode, const QVariantMap &values, int editedId) const
 {
     const QVariantMap v = normalised(values);
@@ -147,6 +168,11 @@ RuleOutcome HouseRules::save(HouseMode mode, const QVariantMap &values, int edit
     db::TransactionGuard tx(m_db, QStringLiteral("T_FCinfo"));
     if (!tx.isActive())
         return RuleOutcome::failed(saveFailedMessage());
+    if (!HouseModes::inserts(mode)) {
+        const RuleOutcome stored = checkStored(mode, editedId);
+        if (!stored.isDone())
+            return stored;
+    }
     const RuleOutcome checked = check(mode, v, editedId);
     if (!checked.isDone())
         return checked;
@@ -177,6 +203,8 @@ RuleOutcome HouseRules::save(HouseMode mode, const QVariantMap &values, int edit
     if (HouseModes::inserts(mode)) {
         id = q.next() ? q.value(0).toInt() : 0;
         q.finish();
+    } else if (q.numRowsAffected() == 0) {
+        return RuleOutcome::refused(WriteRefusals::goneOnSave(), 2);
     }
     if (!tx.commit())
         return RuleOutcome::failed(saveFailedMessage());
@@ -193,17 +221,19 @@ RuleOutcome HouseRules::vacate(int id) const
     q.bindValue(QStringLiteral(":id"), id);
     if (!q.exec())
         return RuleOutcome::failed(saveFailedMessage());
+    // One statement: nothing to roll back when it touched no house.
+    if (q.numRowsAffected() == 0)
+        return RuleOutcome::refused(WriteRefusals::goneOnSave(), 2);
     return RuleOutcome::done(id);
 }
 
 RuleOutcome HouseRules::checkDelete(int id) const
 {
-    const QString failedText = QStringLiteral("删除操作失败，请检查数据连接... ");
     QSqlQuery unpaid(m_db);
     unpaid.prepare(QStringLiteral("select count(*) from T_wyFYrec where F_mainID = :id and COALESCE(F_JFflag,0) = 0"));
     unpaid.bindValue(QStringLiteral(":id"), id);
     if (!unpaid.exec() || !unpaid.next())
-        return RuleOutcome::failed(failedText);
+        return RuleOutcome::failed(kDeleteFailed);
     if (unpaid.value(0).toInt() > 0)
         return RuleOutcome::refused(QStringLiteral("此房间还有未交的费用记录，不能删除！"), 0);
 
@@ -211,7 +241,7 @@ RuleOutcome HouseRules::checkDelete(int id) const
     balance.prepare(QStringLiteral("select COALESCE(sum(F_price * F_operFlag),0) from T_YSKrec where F_mainID = :id"));
     balance.bindValue(QStringLiteral(":id"), id);
     if (!balance.exec() || !balance.next())
-        return RuleOutcome::failed(failedText);
+        return RuleOutcome::failed(kDeleteFailed);
     // Money is compared on the four decimals the inputs hold.
     if (qRound64(balance.value(0).toDouble() * 10000.0) != 0)
         return RuleOutcome::refused(QStringLiteral("此房间还有预收款余额，不能删除！"), 0);
@@ -220,17 +250,21 @@ RuleOutcome HouseRules::checkDelete(int id) const
 
 RuleOutcome HouseRules::remove(int id) const
 {
-    db::TransactionGuard tx(m_db);
+    db::TransactionGuard tx(m_db, QStringLiteral("T_FCinfo"));
     if (!tx.isActive())
-        return RuleOutcome::failed(QStringLiteral("删除操作失败，请检查数据连接... "));
+        return RuleOutcome::failed(kDeleteFailed);
     const RuleOutcome refusal = checkDelete(id);
     if (!refusal.isDone())
         return refusal;
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("delete from T_FCinfo where F_ID = :id"));
     q.bindValue(QStringLiteral(":id"), id);
-    if (!q.exec() || !tx.commit())
-        return RuleOutcome::failed(QStringLiteral("删除操作失败，请检查数据连接... "));
+    if (!q.exec())
+        return RuleOutcome::failed(kDeleteFailed);
+    if (q.numRowsAffected() == 0)
+        return RuleOutcome::refused(WriteRefusals::goneOnDelete(), 2);
+    if (!tx.commit())
+        return RuleOutcome::failed(kDeleteFailed);
     return RuleOutcome::done(id);
 }
 

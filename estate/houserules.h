@@ -1,5 +1,7 @@
 #pragma once
 
+#include "access/areascope.h"
+#include "access/session.h"
 #include "estate/housemodes.h"
 #include "estate/ruleoutcome.h"
 
@@ -18,9 +20,15 @@ namespace estate {
 // and are trimmed here, except the house and contract remarks; numbers may be
 // empty (stored as 0); F_HTdate and F_RZdate are QDates, and an invalid
 // F_RZdate means the move-in date is not set.
+//
+// Every write checks again, in its own transaction with the house's row
+// locked, what the window checked when it opened: a house another client
+// deleted, or sold in the meantime, is refused, and so is an area outside
+// the operator's areas.
 class HouseRules {
 public:
-    explicit HouseRules(QSqlDatabase db = QSqlDatabase::database());
+    explicit HouseRules(QSqlDatabase db = QSqlDatabase::database(),
+                        const AreaScope &scope = Session::current().areaScope());
 
     // The columns the edit window writes, in the order of its statements.
     static QStringList editColumns();
@@ -34,7 +42,8 @@ public:
     static QString saleRefusal(const QString &status);
 
     // Checks and writes one house. editedId is the row changed in the modes
-    // that update (change, sale, move-in).
+    // that update (change, sale, move-in); a sale of a house that is sold or
+    // occupied by now is refused.
     RuleOutcome save(HouseMode mode, const QVariantMap &values, int editedId) const;
 
     // Empties the resident of a house; owner, contract and status stay.
@@ -51,9 +60,13 @@ public:
 
 private:
     RuleOutcome check(HouseMode mode, const QVariantMap &values, int editedId) const;
+    // The stored status of the house about to be changed, its row locked;
+    // refused when the row is gone or, in a sale, when the house is sold.
+    RuleOutcome checkStored(HouseMode mode, int editedId) const;
     QVariantMap normalised(const QVariantMap &values) const;
 
     QSqlDatabase m_db;
+    AreaScope m_scope;
 };
 
 }  // namespace estate

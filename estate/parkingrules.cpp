@@ -1,5 +1,6 @@
 #include "estate/parkingrules.h"
 
+#include "app/writerefusals.h"
 #include "db/dialect.h"
 #include "db/transactionguard.h"
 #include "estate/emptydate.h"
@@ -49,7 +50,7 @@ ParkingSale ParkingSale::fromValues(const std::function<QVariant(const QString &
     return s;
 }
 
-ParkingRules::ParkingRules(QSqlDatabase db) : m_db(db) {}
+ParkingRules::ParkingRules(QSqlDatabase db, const AreaScope &scope) : m_db(db), m_scope(scope) {}
 
 QString ParkingRules::saleRefusal(const QString &status)
 {
@@ -130,11 +131,25 @@ RuleOutcome ParkingRules::create(const QString &code, const QString &address, do
     return RuleOutcome::done(id);
 }
 
-RuleOutcome ParkingRules::saveSale(int id, const ParkingSale &sale) const
+RuleOutcome ParkingRules::saveSale(int id, const ParkingSale &sale, const std::optional<QString> &listedStatus) const
 {
-    db::TransactionGuard tx(m_db);
+    if (!m_scope.allows(sale.area))
+        return RuleOutcome::refused(WriteRefusals::areaOutOfScope(), 0, QStringLiteral("edtFZcode"));
+    db::TransactionGuard tx(m_db, QStringLiteral("T_carPos"));
     if (!tx.isActive())
         return RuleOutcome::failed(saveFailedMessage());
+    QSqlQuery stored(m_db);
+    stored.prepare(QStringLiteral("select F_CQstatus from T_carPos where F_ID = :id") + db::Dialect::of(m_db).lockRows());
+    stored.bindValue(QStringLiteral(":id"), id);
+    if (!stored.exec())
+        return RuleOutcome::failed(saveFailedMessage());
+    if (!stored.next())
+        return RuleOutcome::refused(WriteRefusals::goneOnSave(), 2);
+    const QString status = stored.value(0).toString();
+    if (listedStatus && status.trimmed() != listedStatus->trimmed() && !saleRefusal(status).isEmpty())
+        return RuleOutcome::refused(saleRefusal(status), 0);
+    stored.finish();
+
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("update T_carPos set F_mainID = :mainID,F_FZcode = :FZcode,F_XQname = :XQname,"
                              "F_LDcode = :LDcode,F_FZname = :FZname,F_CarCode = :CarCode,F_phone = :phone,"
@@ -157,7 +172,11 @@ RuleOutcome ParkingRules::saveSale(int id, const ParkingSale &sale) const
     q.bindValue(QStringLiteral(":flag"), sale.outOfUse ? 1 : 0);
     q.bindValue(QStringLiteral(":empName"), sale.employee.trimmed());
     q.bindValue(QStringLiteral(":ID"), id);
-    if (!q.exec() || !tx.commit())
+    if (!q.exec())
+        return RuleOutcome::failed(saveFailedMessage());
+    if (q.numRowsAffected() == 0)
+        return RuleOutcome::refused(WriteRefusals::goneOnSave(), 2);
+    if (!tx.commit())
         return RuleOutcome::failed(saveFailedMessage());
     return RuleOutcome::done(id);
 }

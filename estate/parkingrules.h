@@ -1,5 +1,7 @@
 #pragma once
 
+#include "access/areascope.h"
+#include "access/session.h"
 #include "estate/housepickerquery.h"
 #include "estate/ruleoutcome.h"
 
@@ -8,6 +10,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace estate {
 
@@ -50,9 +53,14 @@ struct ParkingSale {
 
 // The rules of the parking register: creating a space, the sale guard, and
 // writing a sale, rent or change, with the empty-date markers.
+//
+// A write checks again, in its transaction with the space's row locked, what
+// the window saw: a space another client deleted, or sold or rented in the
+// meantime, is refused, and so is an area outside the operator's areas.
 class ParkingRules {
 public:
-    explicit ParkingRules(QSqlDatabase db = QSqlDatabase::database());
+    explicit ParkingRules(QSqlDatabase db = QSqlDatabase::database(),
+                          const AreaScope &scope = Session::current().areaScope());
 
     // Refusal of a sale of a space that is already sold or rented; empty when allowed.
     static QString saleRefusal(const QString &status);
@@ -66,8 +74,13 @@ public:
     RuleOutcome create(const QString &code, const QString &address, double salePrice, double rentPrice,
                        const QString &memo) const;
 
-    // Writes the sale window's values over the space's row.
-    RuleOutcome saveSale(int id, const ParkingSale &sale) const;
+    // Writes the sale window's values over the space's row. In a sale,
+    // listedStatus is the status the list showed when it allowed the sale: a
+    // space sold or rented since then by someone else is refused. A second
+    // save of the same sale (continuous add) sees its own status listed and
+    // overwrites the first. Without listedStatus (a change) any status goes.
+    RuleOutcome saveSale(int id, const ParkingSale &sale,
+                         const std::optional<QString> &listedStatus = std::nullopt) const;
 
     static QString saveFailedMessage() { return QStringLiteral("保存失败，请检测数据库连接！"); }
 
@@ -75,6 +88,7 @@ private:
     int idOfCode(const QString &code, bool *ok) const;
 
     QSqlDatabase m_db;
+    AreaScope m_scope;
 };
 
 }  // namespace estate

@@ -202,7 +202,9 @@ void TfrmCarPosEdit1::chooseHousehold()
 bool TfrmCarPosEdit1::save()
 {
     const QVariant id = m_list->currentValue(QStringLiteral("F_ID"));
-    const estate::RuleOutcome outcome = estate::ParkingRules(dmData().ADOcnn()).saveSale(id.toInt(), collect());
+    const estate::RuleOutcome outcome = estate::ParkingRules(dmData().ADOcnn()).saveSale(
+        id.toInt(), collect(),
+        m_mode == SaleMode ? std::optional(m_list->currentValue(QStringLiteral("F_CQstatus")).toString()) : std::nullopt);
     if (!outcome.isDone()) {
         ShowMess(outcome.message, outcome.kind);
         return false;

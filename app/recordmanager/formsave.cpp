@@ -1,8 +1,10 @@
 #include "app/recordmanager/formsave.h"
 
+#include "access/session.h"
 #include "app/datamodule.h"
 #include "app/messages.h"
 #include "app/recordmanager/recordform.h"
+#include "app/writerefusals.h"
 
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -37,6 +39,16 @@ RecordSaver::Request FormSave::request(const EditWindowDef &definition, const Re
     r.dependents = [&rules](QSqlDatabase db, const QVariant &rowId, QString *error) {
         return rules.writeDependents(db, rowId, error);
     };
+    r.carryOver = [&rules](QSqlDatabase db, const QSqlRecord &stored, QString *error) {
+        return rules.carryOver(db, stored, error);
+    };
+    for (const FieldDef &field : definition.fields) {
+        if (field.editor == Editor::Area && !field.flags.testFlag(NotSaved)) {
+            r.areaColumn = field.column;
+            r.areaScope = Session::current().areaScope();
+            break;
+        }
+    }
     return r;
 }
 
@@ -66,6 +78,9 @@ std::optional<QVariant> FormSave::run(const EditWindowDef &definition, RecordFor
     case RecordSaver::Status::Refused:
         ShowMess(result.refusal.message, result.refusal.kind);
         focusInput(form, result.refusal.column);
+        return std::nullopt;
+    case RecordSaver::Status::Gone:
+        ShowMess(WriteRefusals::goneOnSave(), MessWarning);
         return std::nullopt;
     case RecordSaver::Status::Failed:
         break;

@@ -4,6 +4,7 @@
 #include "app/recordmanager/windowdefs.h"
 
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <optional>
@@ -35,13 +36,27 @@ public:
         Q_UNUSED(error)
         return true;
     }
+    // Updates of other rows that carry over values of the changed row as it
+    // was stored before this save (a changed name into the tables that repeat
+    // it). stored is read in the save's transaction with the row locked, so it
+    // holds the current values even when another client changed the row after
+    // the form loaded it. Runs for changed rows only, after writeDependents.
+    virtual bool carryOver(QSqlDatabase db, const QSqlRecord &stored, QString *error)
+    {
+        Q_UNUSED(db)
+        Q_UNUSED(stored)
+        Q_UNUSED(error)
+        return true;
+    }
 };
 
 // The save of a record form ("确定", "保存"): empty-code check, then in one
 // transaction the code check (a taken code is silently replaced by the next
 // free one, or refused with the window's message), the window's checks, the
-// row and its dependent updates. Shows the messages, puts the focus on the
-// input concerned, and writes the code actually stored back into the form.
+// row and its dependent updates. A row that another client deleted meanwhile
+// is refused, and so is an area outside a restricted operator's areas (the
+// description's area input). Shows the messages, puts the focus on the input
+// concerned, and writes the code actually stored back into the form.
 class FormSave {
 public:
     static const QString kSaveFailed;   // "保存失败，请检测数据库连接！"

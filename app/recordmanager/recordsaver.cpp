@@ -1,6 +1,8 @@
 #include "app/recordmanager/recordsaver.h"
 
 #include "app/codenumbering.h"
+#include "app/writerefusals.h"
+#include "db/dialect.h"
 #include "db/transactionguard.h"
 
 #include <QSqlError>
@@ -21,6 +23,11 @@ RecordSaver::Result RecordSaver::save(const Request &request)
 {
     Result result;
     result.code = request.code;
+    if (const std::optional<Refusal> refusal = areaRefusal(request)) {
+        result.status = Status::Refused;
+        result.refusal = *refusal;
+        return result;
+    }
     const int attempts = qMax(1, request.attempts);
     for (int i = 0; i < attempts; ++i) {
         if (attempt(request, result) == Attempt::Done)
@@ -28,6 +35,32 @@ RecordSaver::Result RecordSaver::save(const Request &request)
     }
     result.status = Status::Failed;
     return result;
+}
+
+std::optional<RecordSaver::Refusal> RecordSaver::areaRefusal(const Request &request) const
+{
+    if (request.areaColumn.isEmpty())
+        return std::nullopt;
+    for (const auto &[column, value] : request.values) {
+        if (column.compare(request.areaColumn, Qt::CaseInsensitive) == 0 && !request.areaScope.allows(value.toString()))
+            return Refusal{WriteRefusals::areaOutOfScope(), 0, request.areaColumn};
+    }
+    return std::nullopt;
+}
+
+std::optional<QSqlRecord> RecordSaver::lockStoredRow(const Request &request, QString *error)
+{
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("select * from ") + request.table + QStringLiteral(" where F_ID = :id")
+              + db::Dialect::of(m_db).lockRows());
+    q.bindValue(QStringLiteral(":id"), request.id);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return q.record();
 }
 
 std::optional<bool> RecordSaver::codeTaken(const Request &request, const QString &code, QString *error)
@@ -51,6 +84,17 @@ RecordSaver::Attempt RecordSaver::attempt(const Request &request, Result &result
         result.status = Status::Failed;
         result.error = guard.errorText();
         return Attempt::Done;
+    }
+
+    QSqlRecord stored;
+    if (!request.id.isNull()) {
+        result.error.clear();
+        const std::optional<QSqlRecord> row = lockStoredRow(request, &result.error);
+        if (!row) {
+            result.status = result.error.isEmpty() ? Status::Gone : Status::Failed;
+            return Attempt::Done;
+        }
+        stored = *row;
     }
 
     QString code = result.code;
@@ -90,12 +134,24 @@ RecordSaver::Attempt RecordSaver::attempt(const Request &request, Result &result
     if (request.beforeWrite)
         request.beforeWrite(m_db);
 
-    bool uniqueViolation = false;
-    if (!writeRow(request, code, result, &uniqueViolation)) {
+    switch (writeRow(request, code, result)) {
+    case Write::Done:
+        break;
+    case Write::Gone:
+        result.status = Status::Gone;
+        return Attempt::Done;
+    case Write::UniqueViolation:
         result.status = Status::Failed;
-        return uniqueViolation ? Attempt::Retry : Attempt::Done;
+        return Attempt::Retry;
+    case Write::Failed:
+        result.status = Status::Failed;
+        return Attempt::Done;
     }
     if (request.dependents && !request.dependents(m_db, result.id, &result.error)) {
+        result.status = Status::Failed;
+        return Attempt::Done;
+    }
+    if (!request.id.isNull() && request.carryOver && !request.carryOver(m_db, stored, &result.error)) {
         result.status = Status::Failed;
         return Attempt::Done;
     }
@@ -110,7 +166,7 @@ RecordSaver::Attempt RecordSaver::attempt(const Request &request, Result &result
     return Attempt::Done;
 }
 
-bool RecordSaver::writeRow(const Request &request, const QString &code, Result &result, bool *uniqueViolation)
+RecordSaver::Write RecordSaver::writeRow(const Request &request, const QString &code, Result &result)
 {
     QStringList columns;
     QStringList holders;
@@ -141,17 +197,53 @@ bool RecordSaver::writeRow(const Request &request, const QString &code, Result &
         q.bindValue(holders.at(i), values.at(i));
     if (!q.exec()) {
         result.error = q.lastError().text();
-        *uniqueViolation = isUniqueViolation(q.lastError());
-        return false;
+        return isUniqueViolation(q.lastError()) ? Write::UniqueViolation : Write::Failed;
     }
     if (isNew) {
         if (!q.next()) {
             result.error = q.lastError().text();
-            return false;
+            return Write::Failed;
         }
         result.id = q.value(0);
-    } else {
-        result.id = request.id;
+        q.finish();
+        return Write::Done;
     }
-    return true;
+    // The locked read found the row; an update that still touches nothing
+    // would otherwise be reported as saved.
+    if (q.numRowsAffected() == 0)
+        return Write::Gone;
+    result.id = request.id;
+    return Write::Done;
+}
+
+RecordSaver::Result RecordSaver::remove(const QString &table, const QVariant &id)
+{
+    Result result;
+    result.id = id;
+    if (!CodeNumbering::isIdentifier(table)) {
+        result.error = QStringLiteral("not a table name: ") + table;
+        return result;
+    }
+    db::TransactionGuard guard(m_db, table);
+    if (!guard.isActive()) {
+        result.error = guard.errorText();
+        return result;
+    }
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("delete from ") + table + QStringLiteral(" where F_ID = :id"));
+    q.bindValue(QStringLiteral(":id"), id);
+    if (!q.exec()) {
+        result.error = q.lastError().text();
+        return result;
+    }
+    if (q.numRowsAffected() == 0) {
+        result.status = Status::Gone;
+        return result;
+    }
+    if (!guard.commit()) {
+        result.error = guard.errorText();
+        return result;
+    }
+    result.status = Status::Saved;
+    return result;
 }

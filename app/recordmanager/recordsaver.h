@@ -1,8 +1,11 @@
 #pragma once
 
+#include "access/areascope.h"
+
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 
@@ -22,10 +25,16 @@ class QSqlError;
 // the row, because a writer that takes no lock got in between, the whole
 // attempt is rolled back and made again. Nothing is written unless everything
 // succeeds.
+//
+// A changed row is read first, locked, inside the transaction: when another
+// client deleted it meanwhile the save ends as Gone with nothing written (the
+// update itself must touch the row too), and the dependent updates see the row
+// as it is stored, not as the form loaded it. A request naming its area column
+// is refused when the operator's areas do not include the area written.
 class RecordSaver {
 public:
     enum class CodePolicy { TakeNext, Refuse };
-    enum class Status { Saved, CodeTaken, Refused, Failed };
+    enum class Status { Saved, CodeTaken, Refused, Gone, Failed };
 
     // A window's check that failed: its message, the message kind and the
     // column of the input to put the focus on.
@@ -38,6 +47,9 @@ public:
     using Check = std::function<std::optional<Refusal>(QSqlDatabase db, const QVariant &id)>;
     // Updates of other rows that belong to the save (renames). id is the row's F_ID.
     using Dependents = std::function<bool(QSqlDatabase db, const QVariant &id, QString *error)>;
+    // Updates that need the changed row as it was stored before the save (the
+    // old name of a rename), read under the save's lock.
+    using CarryOver = std::function<bool(QSqlDatabase db, const QSqlRecord &stored, QString *error)>;
 
     struct Request {
         QString table;
@@ -49,6 +61,9 @@ public:
         QList<QPair<QString, QVariant>> values;  // every column written, the code column included
         Check check;
         Dependents dependents;
+        CarryOver carryOver;                     // changed rows only, after dependents
+        QString areaColumn;                      // the row's area column; empty: no area check
+        AreaScope areaScope;                     // the areas the operator may write into
         std::function<void(QSqlDatabase db)> beforeWrite;  // runs right before the row is written
         int attempts = 3;
     };
@@ -66,13 +81,22 @@ public:
 
     Result save(const Request &request);
 
+    // Deletes the row id of a described table in one transaction: Saved when
+    // it is deleted, Gone when no such row is left, Failed on a database error.
+    Result remove(const QString &table, const QVariant &id);
+
     static bool isUniqueViolation(const QSqlError &error);
 
 private:
     enum class Attempt { Done, Retry };
+    enum class Write { Done, Gone, UniqueViolation, Failed };
     Attempt attempt(const Request &request, Result &result);
+    std::optional<Refusal> areaRefusal(const Request &request) const;
     std::optional<bool> codeTaken(const Request &request, const QString &code, QString *error);
-    bool writeRow(const Request &request, const QString &code, Result &result, bool *uniqueViolation);
+    // The changed row as stored, locked until the transaction ends; nothing
+    // when it is gone, *error set when it could not be read.
+    std::optional<QSqlRecord> lockStoredRow(const Request &request, QString *error);
+    Write writeRow(const Request &request, const QString &code, Result &result);
 
     QSqlDatabase m_db;
 };

@@ -6,14 +6,21 @@
 #include "app/grid/gridview.h"
 #include "app/messages.h"
 #include "app/recordmanager/keypreview.h"
+#include "app/recordmanager/recordsaver.h"
 #include "app/recordmanager/reportactions.h"
 #include "app/recordmanager/statuspanels.h"
 #include "app/recordmanager/windowtoolbar.h"
+#include "app/writerefusals.h"
 
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QSqlQueryModel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+Q_LOGGING_CATEGORY(lcDelete, "velmora.delete")
+
+const QString RecordWindow::kDeleteFailed = QStringLiteral("删除操作失败，请检查数据连接... ");
 
 RecordWindow::RecordWindow(const RecordWindowDef &definition, QWidget *parent)
     : QDialog(parent), m_def(definition), m_records(new QSqlQueryModel(this)), m_toolBar(new WindowToolBar(this)),
@@ -90,7 +97,20 @@ bool RecordWindow::askDeleteCurrent(const QString &field) const
 
 bool RecordWindow::deleteCurrentRow()
 {
-    return dmData().DeleteByID(m_def.table, currentValue(QStringLiteral("F_ID")).toLongLong());
+    const RecordSaver::Result result =
+        RecordSaver(dmData().ADOcnn()).remove(m_def.table, currentValue(QStringLiteral("F_ID")));
+    switch (result.status) {
+    case RecordSaver::Status::Saved:
+        return true;
+    case RecordSaver::Status::Gone:
+        // Another client deleted it: the list is shown again without it.
+        ShowMess(WriteRefusals::goneOnDelete(), MessWarning);
+        return true;
+    default:
+        qCWarning(lcDelete).noquote() << "deleting from" << m_def.table << "failed:" << result.error;
+        ShowMess(kDeleteFailed, MessError);
+        return false;
+    }
 }
 
 std::optional<bool> RecordWindow::pressRecordKey(QKeyEvent *event)

@@ -30,6 +30,8 @@ public:
     explicit RecordWindow(const RecordWindowDef &definition, QWidget *parent = nullptr);
     ~RecordWindow() override;
 
+    static const QString kDeleteFailed;   // "删除操作失败，请检查数据连接... "
+
     const RecordWindowDef &windowDefinition() const { return m_def; }
     QSqlQueryModel *recordSet() const { return m_records; }
     GridView *grid() const { return m_grid; }
@@ -85,7 +87,9 @@ protected:
     BoundStatement tableStatement() const;
     // "真的要删除当前编号" + the current row's field + "吗？"; true to go on.
     bool askDeleteCurrent(const QString &field) const;
-    // Deletes the current row (by its F_ID) from the described table.
+    // Deletes the current row (by its F_ID) from the described table. True
+    // when the list should be opened again: the row was deleted, or another
+    // client had deleted it already (which is said).
     bool deleteCurrentRow();
     // The record keys: Ctrl+A "新增", Ctrl+E "修改", Ctrl+S "保存", Delete
     // "删除", Esc "取消" or else "退出", each pressing its button when the

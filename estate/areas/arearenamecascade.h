@@ -18,7 +18,8 @@ public:
     // would otherwise pull every record without an area into the new one.
     static bool applies(const QString &oldName, const QString &newName);
 
-    // Rewrites oldName (as stored) to newName in every table. Does nothing
+    // Rewrites oldName to newName in every table. oldName is the name as
+    // stored, read in the save's transaction with the area's row locked. Does nothing
     // when the change does not apply. False, with the database's text in
     // *error, as soon as one statement fails.
     static bool run(QSqlDatabase db, const QString &oldName, const QString &newName, QString *error = nullptr);

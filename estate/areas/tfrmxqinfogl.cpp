@@ -66,12 +66,10 @@ bool TfrmXQinfoGL::confirmDelete()
            != AnswerNo;
 }
 
-bool TfrmXQinfoGL::writeDependents(QSqlDatabase db, const QVariant &id, QString *error)
+bool TfrmXQinfoGL::carryOver(QSqlDatabase db, const QSqlRecord &stored, QString *error)
 {
-    Q_UNUSED(id)
-    // Only a changed area has a name to carry over; a new one touches nothing.
-    if (!isChangingRow())
-        return true;
-    return AreaRenameCascade::run(db, form()->loadedValue(QStringLiteral("F_name")).toString(),
+    // The name as stored now: another client may have renamed the area after
+    // the panel showed it.
+    return AreaRenameCascade::run(db, stored.value(QStringLiteral("F_name")).toString(),
                                   form()->text(QStringLiteral("F_name")), error);
 }

@@ -15,5 +15,5 @@ public:
 
 protected:
     bool confirmDelete() override;
-    bool writeDependents(QSqlDatabase db, const QVariant &id, QString *error) override;
+    bool carryOver(QSqlDatabase db, const QSqlRecord &stored, QString *error) override;
 };

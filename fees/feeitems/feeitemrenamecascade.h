@@ -13,7 +13,8 @@ public:
     // empty old name would hand every record without a fee item to this one.
     static bool applies(const QString &oldName, const QString &newName);
 
-    // Rewrites oldName to newName; false with the database's text in *error
+    // Rewrites oldName (the name as stored, read in the save's transaction
+    // with the item's row locked) to newName; false with the database's text in *error
     // as soon as one statement fails.
     static bool run(QSqlDatabase db, const QString &oldName, const QString &newName, QString *error = nullptr);
 };

@@ -49,11 +49,10 @@ std::optional<RecordSaver::Refusal> TfrmFYinfoEdit::checkRow(QSqlDatabase db, co
     return std::nullopt;
 }
 
-bool TfrmFYinfoEdit::writeDependents(QSqlDatabase db, const QVariant &id, QString *error)
+bool TfrmFYinfoEdit::carryOver(QSqlDatabase db, const QSqlRecord &stored, QString *error)
 {
-    Q_UNUSED(id)
-    if (mode() != EditMode)
-        return true;
-    return FeeItemRenameCascade::run(db, form()->loadedValue(QStringLiteral("F_name")).toString(),
+    // The name as stored now, not as the form loaded it: another client may
+    // have renamed the item meanwhile.
+    return FeeItemRenameCascade::run(db, stored.value(QStringLiteral("F_name")).toString(),
                                      form()->text(QStringLiteral("F_name")), error);
 }

@@ -14,5 +14,5 @@ public:
 
 protected:
     std::optional<RecordSaver::Refusal> checkRow(QSqlDatabase db, const QVariant &id) override;
-    bool writeDependents(QSqlDatabase db, const QVariant &id, QString *error) override;
+    bool carryOver(QSqlDatabase db, const QSqlRecord &stored, QString *error) override;
 };

@@ -1,4 +1,5 @@
 #include "app/recordmanager/recordsaver.h"
+#include "app/writerefusals.h"
 #include "db/dialect.h"
 #include "dbtestmain.h"
 #include "recordmanagerfixture.h"
@@ -6,7 +7,8 @@
 using namespace fixture;
 
 // The save of one row: the code check inside the writer's transaction, the
-// backstop of the unique index, refusals and the all-or-nothing rule.
+// backstop of the unique index, refusals, the all-or-nothing rule, a row
+// another client deleted or changed meanwhile, and the operator's areas.
 class TestRecordSaver : public QObject {
     Q_OBJECT
 
@@ -17,6 +19,13 @@ private slots:
     void changedRowKeepsItsOwnCode();
     void uniqueIndexBackstopRetries();
     void failingDependentRollsBackTheRow();
+    void rowDeletedMeanwhileIsNotSaved_data();
+    void rowDeletedMeanwhileIsNotSaved();
+    void deleteOfARowDeletedMeanwhile();
+    void carryOverSeesTheRowAsStoredNow();
+    void storedRowStaysLockedUntilTheEnd();
+    void areaMustBeOneOfTheOperators_data();
+    void areaMustBeOneOfTheOperators();
 
 private:
     static RecordSaver::Request newSuggestion(const QString &code, const QString &name)
@@ -139,6 +148,177 @@ void TestRecordSaver::failingDependentRollsBackTheRow()
     // The connection is usable again afterwards.
     QVERIFY(RecordSaver(tdb.db()).save(newSuggestion(QStringLiteral("001"), QStringLiteral("x"))).status
             == RecordSaver::Status::Saved);
+}
+
+void TestRecordSaver::rowDeletedMeanwhileIsNotSaved_data()
+{
+    QTest::addColumn<bool>("rightBeforeTheUpdate");
+    // Another client deletes the row after the form loaded it.
+    QTest::newRow("deleted before the save") << false;
+    // The update itself finds nothing: a zero row count is no success.
+    QTest::newRow("deleted right before the update") << true;
+}
+
+void TestRecordSaver::rowDeletedMeanwhileIsNotSaved()
+{
+    QFETCH(bool, rightBeforeTheUpdate);
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    addSuggestion(QStringLiteral("001"), QStringLiteral("a"));
+    addSuggestion(QStringLiteral("002"), QStringLiteral("b"));
+    const QString id = column(QStringLiteral("select F_ID from T_YJinfo where F_code = '002'")).value(0);
+    auto deleteRow = [id](QSqlDatabase db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("delete from T_YJinfo where F_ID = :id"));
+        q.bindValue(QStringLiteral(":id"), id.toLongLong());
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    };
+
+    RecordSaver::Request request = newSuggestion(QStringLiteral("002"), QStringLiteral("b2"));
+    request.id = id.toLongLong();
+    bool dependentsRan = false;
+    request.dependents = [&dependentsRan](QSqlDatabase, const QVariant &, QString *) { return dependentsRan = true; };
+    if (rightBeforeTheUpdate)
+        request.beforeWrite = deleteRow;
+    else
+        deleteRow(tdb.openAnotherConnection(QStringLiteral("other")));
+
+    const RecordSaver::Result r = RecordSaver(tdb.db()).save(request);
+    QVERIFY(r.status == RecordSaver::Status::Gone);
+    QVERIFY(!dependentsRan);
+    // Nothing of the attempt stays: no row is added in the place of the
+    // deleted one, and a delete inside the attempt is rolled back with it.
+    QCOMPARE(column(QStringLiteral("select F_code || F_YZname from T_YJinfo order by F_code")),
+             rightBeforeTheUpdate ? (QStringList{"001a", "002b"}) : (QStringList{"001a"}));
+}
+
+void TestRecordSaver::deleteOfARowDeletedMeanwhile()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    addSuggestion(QStringLiteral("001"), QStringLiteral("a"));
+    addSuggestion(QStringLiteral("002"), QStringLiteral("b"));
+    const qint64 id = column(QStringLiteral("select F_ID from T_YJinfo where F_code = '001'")).value(0).toLongLong();
+    RecordSaver saver(tdb.db());
+    QVERIFY(saver.remove(QStringLiteral("T_YJinfo"), id).status == RecordSaver::Status::Saved);
+    QCOMPARE(column(QStringLiteral("select F_code from T_YJinfo")), QStringList{"002"});
+    QVERIFY(saver.remove(QStringLiteral("T_YJinfo"), id).status == RecordSaver::Status::Gone);
+    QVERIFY(saver.remove(QStringLiteral("T_YJinfo where 1=1 or F_ID"), id).status == RecordSaver::Status::Failed);
+    QCOMPARE(column(QStringLiteral("select F_code from T_YJinfo")), QStringList{"002"});
+}
+
+void TestRecordSaver::carryOverSeesTheRowAsStoredNow()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    addSuggestion(QStringLiteral("001"), QStringLiteral("loaded"));
+    const qint64 id = column(QStringLiteral("select F_ID from T_YJinfo")).value(0).toLongLong();
+    // The form shows "loaded"; another client renames the row before the save.
+    QSqlQuery other(tdb.openAnotherConnection(QStringLiteral("other")));
+    QVERIFY(other.exec(QStringLiteral("update T_YJinfo set F_YZname = 'theirs'")));
+
+    RecordSaver::Request request = newSuggestion(QStringLiteral("001"), QStringLiteral("mine"));
+    request.id = id;
+    QString seen;
+    request.carryOver = [&seen](QSqlDatabase, const QSqlRecord &stored, QString *) {
+        seen = stored.value(QStringLiteral("F_YZname")).toString();
+        return true;
+    };
+    const RecordSaver::Result r = RecordSaver(tdb.db()).save(request);
+    QVERIFY2(r.status == RecordSaver::Status::Saved, qPrintable(r.error));
+    QCOMPARE(seen, QStringLiteral("theirs"));
+    QCOMPARE(column(QStringLiteral("select F_YZname from T_YJinfo")), QStringList{"mine"});
+
+    // A new row has nothing stored to carry over.
+    bool ran = false;
+    RecordSaver::Request added = newSuggestion(QStringLiteral("002"), QStringLiteral("new"));
+    added.carryOver = [&ran](QSqlDatabase, const QSqlRecord &, QString *) { return ran = true; };
+    QVERIFY(RecordSaver(tdb.db()).save(added).status == RecordSaver::Status::Saved);
+    QVERIFY(!ran);
+}
+
+void TestRecordSaver::storedRowStaysLockedUntilTheEnd()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    if (db::Dialect::of(tdb.db()).isSqlite())
+        QSKIP("SQLite's write lock keeps every other writer out of the whole save already");
+    addSuggestion(QStringLiteral("001"), QStringLiteral("loaded"));
+    const qint64 id = column(QStringLiteral("select F_ID from T_YJinfo")).value(0).toLongLong();
+    QSqlDatabase other = tdb.openAnotherConnection(QStringLiteral("other"));
+    QSqlQuery q(other);
+    QVERIFY(q.exec(QStringLiteral("SET lock_timeout TO 300")));
+
+    RecordSaver::Request request = newSuggestion(QStringLiteral("001"), QStringLiteral("mine"));
+    request.id = id;
+    bool renamedBetween = true;
+    // Once the save has read the row, another client's rename must wait for
+    // it: else the dependents would carry a name that is no longer stored.
+    request.beforeWrite = [&renamedBetween, other](QSqlDatabase) {
+        QSqlQuery rename(other);
+        renamedBetween = rename.exec(QStringLiteral("update T_YJinfo set F_YZname = 'theirs'"));
+    };
+    QString seen;
+    request.carryOver = [&seen](QSqlDatabase, const QSqlRecord &stored, QString *) {
+        seen = stored.value(QStringLiteral("F_YZname")).toString();
+        return true;
+    };
+    const RecordSaver::Result r = RecordSaver(tdb.db()).save(request);
+    QVERIFY2(r.status == RecordSaver::Status::Saved, qPrintable(r.error));
+    QVERIFY(!renamedBetween);
+    QCOMPARE(seen, QStringLiteral("loaded"));
+    QCOMPARE(column(QStringLiteral("select F_YZname from T_YJinfo")), QStringList{"mine"});
+}
+
+void TestRecordSaver::areaMustBeOneOfTheOperators_data()
+{
+    QTest::addColumn<bool>("restricted");
+    QTest::addColumn<QStringList>("areas");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<bool>("changesARow");
+    QTest::addColumn<bool>("saved");
+    const QStringList two{"阳光小区", "Park View"};
+    QTest::newRow("unrestricted, any area") << false << QStringList() << "月亮小区" << false << true;
+    QTest::newRow("unrestricted, changed row") << false << QStringList() << "月亮小区" << true << true;
+    QTest::newRow("restricted, in the list") << true << two << "阳光小区" << false << true;
+    QTest::newRow("restricted, other letter case") << true << two << "park view" << false << true;
+    QTest::newRow("restricted, blanks around") << true << two << " Park View " << true << true;
+    QTest::newRow("restricted, no area") << true << two << "" << false << true;
+    QTest::newRow("restricted, outside") << true << two << "月亮小区" << false << false;
+    QTest::newRow("restricted, outside, changed row") << true << two << "月亮小区" << true << false;
+    QTest::newRow("restricted, part of a name") << true << two << "阳光" << false << false;
+    QTest::newRow("restricted to none, no area") << true << QStringList() << "" << false << true;
+    QTest::newRow("restricted to none, an area") << true << QStringList() << "阳光小区" << true << false;
+}
+
+void TestRecordSaver::areaMustBeOneOfTheOperators()
+{
+    QFETCH(bool, restricted);
+    QFETCH(QStringList, areas);
+    QFETCH(QString, area);
+    QFETCH(bool, changesARow);
+    QFETCH(bool, saved);
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    addSuggestion(QStringLiteral("001"), QStringLiteral("old"));
+
+    RecordSaver::Request request = newSuggestion(QStringLiteral("001"), QStringLiteral("new"));
+    if (changesARow)
+        request.id = column(QStringLiteral("select F_ID from T_YJinfo")).value(0).toLongLong();
+    request.values.append({QStringLiteral("F_XQname"), area});
+    request.areaColumn = QStringLiteral("F_XQname");
+    request.areaScope = restricted ? AreaScope::restrictedTo(areas) : AreaScope::unrestricted();
+    const RecordSaver::Result r = RecordSaver(tdb.db()).save(request);
+    if (saved) {
+        QVERIFY2(r.status == RecordSaver::Status::Saved, qPrintable(r.error));
+        QCOMPARE(column(QStringLiteral("select F_XQname from T_YJinfo where F_YZname = 'new'")), QStringList{area});
+    } else {
+        QVERIFY(r.status == RecordSaver::Status::Refused);
+        QCOMPARE(r.refusal.message, WriteRefusals::areaOutOfScope());
+        QCOMPARE(r.refusal.kind, 0);
+        QCOMPARE(r.refusal.column, QStringLiteral("F_XQname"));
+        QCOMPARE(column(QStringLiteral("select F_YZname from T_YJinfo")), QStringList{"old"});
+    }
 }
 
 VEL_DB_TEST_MAIN(TestRecordSaver)

@@ -95,8 +95,10 @@ void TestHouseRules::saveChecks()
     TestDatabase tdb;
     QVERIFY(tdb.isValid());
     addArea(QStringLiteral("阳光小区"));
-    const int existing = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"));
-    const int other = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("102"));
+    // Unsold, so that a sale of either house is allowed by its status.
+    const QString unsold = QStringLiteral("未销售");
+    const int existing = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"), unsold);
+    const int other = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("102"), unsold);
     const int editedId = asTheExistingHouse ? existing : other;
 
     const RuleOutcome outcome = HouseRules().save(mode, values(area, building, room), editedId);
