@@ -1,6 +1,6 @@
 #include "access/tfrmoperlogin.h"
 
-#include "app/messages.h"
+#include "app/rules/messages.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "access/loginrules.h"
+#include "access/rules/loginrules.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "app/autobackup.h"
 
 #include "app/datamodule.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "db/databaseadmin.h"
 #include "db/dialect.h"
 

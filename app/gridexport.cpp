@@ -1,8 +1,8 @@
 #include "app/gridexport.h"
 
-#include "app/cellvalue.h"
-#include "app/messages.h"
-#include "app/numberformat.h"
+#include "app/rules/cellvalue.h"
+#include "app/rules/messages.h"
+#include "app/rules/numberformat.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

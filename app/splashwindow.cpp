@@ -1,7 +1,7 @@
 #include "app/splashwindow.h"
 
-#include "app/programtitle.h"
-#include "app/startup.h"
+#include "app/rules/programtitle.h"
+#include "app/rules/startup.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "app/tools.h"
 
-#include "app/messages.h"
+#include "app/rules/messages.h"
 
 #include <QDesktopServices>
 #include <QDir>

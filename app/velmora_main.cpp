@@ -1,11 +1,12 @@
-#include "access/loginrules.h"
-#include "app/appconfig.h"
+#include "access/rules/loginrules.h"
+#include "app/rules/appconfig.h"
 #include "app/datamodule.h"
 #include "app/mainwindow.h"
-#include "app/programtitle.h"
+#include "app/messagedialogs.h"
+#include "app/rules/programtitle.h"
 #include "app/snapshot.h"
 #include "app/splashwindow.h"
-#include "app/startup.h"
+#include "app/rules/startup.h"
 
 #include <QApplication>
 #include <QThread>
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     ProgramTitle::applyToApplication();
+    useMessageDialogs();
 
     if (snapshot)
         return Snapshot::run(snapshotFolder, AppConfig::locate(QApplication::arguments()));

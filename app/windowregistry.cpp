@@ -1,7 +1,7 @@
 #include "app/windowregistry.h"
 
 #include "app/formplacement.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 
 #include <QDialog>
 #include <QEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "estate/areatree.h"
+#include "estate/rules/areatree.h"
 
 #include <QTreeWidget>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recordmanager/clausebuilder.h"
+#include "app/rules/clausebuilder.h"
 
 #include <QString>
 #include <QStringList>

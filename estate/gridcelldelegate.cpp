@@ -2,7 +2,7 @@
 
 #include "app/grid/gridmodel.h"
 #include "app/grid/gridview.h"
-#include "estate/emptydate.h"
+#include "estate/rules/emptydate.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 #include "estate/housewindowdefs.h"
 
 #include "app/recordmanager/describe.h"
-#include "estate/houselistquery.h"
+#include "estate/rules/houselistquery.h"
 
 namespace {
 

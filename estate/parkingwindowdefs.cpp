@@ -1,7 +1,7 @@
 #include "estate/parkingwindowdefs.h"
 
 #include "app/recordmanager/describe.h"
-#include "estate/parkinglistquery.h"
+#include "estate/rules/parkinglistquery.h"
 
 using describe::column;
 

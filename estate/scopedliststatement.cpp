@@ -1,6 +1,6 @@
 #include "estate/scopedliststatement.h"
 
-#include "access/session.h"
+#include "access/rules/session.h"
 #include "app/recordmanager/filterbar.h"
 
 BoundStatement ScopedListStatement::build(const ListWindowDef &definition, const FilterBar *filter,

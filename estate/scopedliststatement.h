@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/recordmanager/boundstatement.h"
-#include "app/recordmanager/clausebuilder.h"
+#include "app/rules/boundstatement.h"
+#include "app/rules/clausebuilder.h"
 #include "app/recordmanager/windowdefs.h"
 
 class FilterBar;

@@ -1,10 +1,10 @@
 #include "estate/tdlgfcinfocx.h"
 
-#include "access/session.h"
+#include "access/rules/session.h"
 #include "app/datamodule.h"
 #include "app/grid/gridview.h"
 #include "estate/areatreeview.h"
-#include "estate/housepickerquery.h"
+#include "estate/rules/housepickerquery.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
 #include "estate/tfrmcarposedit.h"
 
 #include "app/datamodule.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/captiongrid.h"
 #include "app/recordmanager/editwindowframe.h"
 #include "app/recordmanager/numberedit.h"
-#include "estate/parkingrules.h"
+#include "estate/rules/parkingrules.h"
 #include "estate/tfrmcarposgl.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "estate/parkingrules.h"
+#include "estate/rules/parkingrules.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "estate/housemodes.h"
+#include "estate/rules/housemodes.h"
 
 #include <QDate>
 #include <QDialog>

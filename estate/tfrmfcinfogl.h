@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/recordmanager/recordlistwindow.h"
-#include "estate/housemodes.h"
+#include "estate/rules/housemodes.h"
 
 class AreaTreeView;
 class QButtonGroup;

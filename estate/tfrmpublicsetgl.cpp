@@ -1,7 +1,7 @@
 #include "estate/tfrmpublicsetgl.h"
 
 #include "app/grid/gridview.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/filterbar.h"
 #include "estate/gridcelldelegate.h"
 #include "estate/registerwindowdefs.h"

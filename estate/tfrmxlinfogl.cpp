@@ -1,6 +1,6 @@
 #include "estate/tfrmxlinfogl.h"
 
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/filterbar.h"
 #include "estate/registerwindowdefs.h"
 #include "estate/tfrmxlinfoedit.h"

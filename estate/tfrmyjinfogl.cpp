@@ -2,7 +2,7 @@
 
 #include "app/datamodule.h"
 #include "app/grid/gridconfig.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/filterbar.h"
 #include "db/dialect.h"
 #include "estate/gridsidepanel.h"

@@ -1,6 +1,6 @@
 #include "setup/installer.h"
 
-#include "app/databasebuilder.h"
+#include "app/rules/databasebuilder.h"
 #include "db/databaseadmin.h"
 #include "setup/connectiontester.h"
 #include "setup/setupmessages.h"

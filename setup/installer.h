@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/appconfig.h"
+#include "app/rules/appconfig.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "setup/velconfcommand.h"
 
-#include "app/appconfig.h"
-#include "app/passwordcodec.h"
+#include "app/rules/appconfig.h"
+#include "app/rules/passwordcodec.h"
 #include "setup/connectiontester.h"
 #include "setup/installer.h"
 #include "setup/setupmessages.h"

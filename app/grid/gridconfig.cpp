@@ -2,7 +2,7 @@
 
 #include "app/datamodule.h"
 #include "app/grid/gridview.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 #include "app/grid/gridmodel.h"
 
-#include "app/cellvalue.h"
-#include "app/numberformat.h"
+#include "app/rules/cellvalue.h"
+#include "app/rules/numberformat.h"
 
 #include <QDate>
 #include <QDateTime>

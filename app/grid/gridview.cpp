@@ -4,7 +4,7 @@
 #include "app/grid/gridfooter.h"
 #include "app/grid/gridmodel.h"
 #include "app/grid/tfrmdispfieldxz.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/grid/gridcolumn.h"
-#include "app/gridsnapshot.h"
+#include "app/rules/gridsnapshot.h"
 
 #include <QHash>
 #include <QTableView>

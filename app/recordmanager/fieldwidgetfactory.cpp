@@ -1,6 +1,6 @@
 #include "app/recordmanager/fieldwidgetfactory.h"
 
-#include "access/session.h"
+#include "access/rules/session.h"
 #include "app/datamodule.h"
 #include "app/recordmanager/numberedit.h"
 

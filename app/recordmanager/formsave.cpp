@@ -1,10 +1,10 @@
 #include "app/recordmanager/formsave.h"
 
-#include "access/session.h"
+#include "access/rules/session.h"
 #include "app/datamodule.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/recordform.h"
-#include "app/writerefusals.h"
+#include "app/rules/writerefusals.h"
 
 #include <QLineEdit>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recordmanager/recordsaver.h"
+#include "app/rules/recordsaver.h"
 #include "app/recordmanager/windowdefs.h"
 
 #include <QSqlDatabase>

@@ -1,6 +1,6 @@
 #include "app/recordmanager/numberedit.h"
 
-#include "app/numberformat.h"
+#include "app/rules/numberformat.h"
 
 #include <QLineEdit>
 

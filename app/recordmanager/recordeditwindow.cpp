@@ -1,7 +1,7 @@
 #include "app/recordmanager/recordeditwindow.h"
 
 #include "app/datamodule.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/editwindowframe.h"
 #include "app/recordmanager/fieldwidgetfactory.h"
 #include "app/recordmanager/recordform.h"

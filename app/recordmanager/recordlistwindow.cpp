@@ -3,7 +3,7 @@
 #include "app/formplacement.h"
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridview.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/filterbar.h"
 #include "app/recordmanager/recordeditwindow.h"
 #include "app/recordmanager/windowtoolbar.h"

@@ -1,16 +1,16 @@
 #include "app/recordmanager/recordwindow.h"
 
-#include "access/session.h"
+#include "access/rules/session.h"
 #include "app/datamodule.h"
 #include "app/grid/gridcolumnformats.h"
 #include "app/grid/gridview.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/keypreview.h"
-#include "app/recordmanager/recordsaver.h"
+#include "app/rules/recordsaver.h"
 #include "app/recordmanager/reportactions.h"
 #include "app/recordmanager/statuspanels.h"
 #include "app/recordmanager/windowtoolbar.h"
-#include "app/writerefusals.h"
+#include "app/rules/writerefusals.h"
 
 #include <QKeyEvent>
 #include <QLoggingCategory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/recordmanager/boundstatement.h"
+#include "app/rules/boundstatement.h"
 #include "app/recordmanager/listnavigation.h"
 #include "app/recordmanager/windowdefs.h"
 #include "app/report/reportdata.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/gridsnapshot.h"
+#include "app/rules/gridsnapshot.h"
 #include "app/report/reportdata.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 #include "app/datamodule.h"
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridview.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/recordform.h"
 #include "app/recordmanager/recordlistwindow.h"
 #include "app/recordmanager/windowtoolbar.h"

@@ -1,6 +1,6 @@
 #include "app/recordmanager/statisticswindow.h"
 
-#include "access/session.h"
+#include "access/rules/session.h"
 #include "app/datamodule.h"
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridview.h"

@@ -2,8 +2,8 @@
 
 #include "app/grid/gridcolumn.h"
 #include "app/grid/gridview.h"
-#include "app/recordmanager/clausebuilder.h"
-#include "app/recordmanager/recordsaver.h"
+#include "app/rules/clausebuilder.h"
+#include "app/rules/recordsaver.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "app/report/reportdesignerdialog.h"
 
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/report/reportdataset.h"
 #include "app/report/reportengine.h"
 #include "app/report/reportitemeditor.h"

@@ -1,7 +1,7 @@
 #include "app/report/reportexpander.h"
 
-#include "app/cellvalue.h"
-#include "app/numberformat.h"
+#include "app/rules/cellvalue.h"
+#include "app/rules/numberformat.h"
 #include "app/report/reportdataset.h"
 
 namespace {

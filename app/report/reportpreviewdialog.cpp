@@ -1,6 +1,6 @@
 #include "app/report/reportpreviewdialog.h"
 
-#include "app/messages.h"
+#include "app/rules/messages.h"
 
 #include <QAction>
 #include <QFileDialog>

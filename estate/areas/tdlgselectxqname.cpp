@@ -1,9 +1,9 @@
 #include "estate/areas/tdlgselectxqname.h"
 
-#include "access/areascope.h"
+#include "access/rules/areascope.h"
 #include "app/datamodule.h"
 #include "app/dialogbuttons.h"
-#include "app/messages.h"
+#include "app/rules/messages.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "estate/areas/tfrmxqinfogl.h"
 
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/recordform.h"
-#include "estate/areas/arearenamecascade.h"
+#include "estate/rules/arearenamecascade.h"
 
 TfrmXQinfoGL::TfrmXQinfoGL(QWidget *parent) : SingleRecordWindow(listDefinition(), formDefinition(), parent) {}
 

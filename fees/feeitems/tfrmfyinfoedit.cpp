@@ -1,8 +1,8 @@
 #include "fees/feeitems/tfrmfyinfoedit.h"
 
-#include "app/messages.h"
+#include "app/rules/messages.h"
 #include "app/recordmanager/recordform.h"
-#include "fees/feeitems/feeitemrenamecascade.h"
+#include "fees/rules/feeitemrenamecascade.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "access/areascope.h"
+#include "access/rules/areascope.h"
 #include "dbtestmain.h"
 #include "testdatabase.h"
 

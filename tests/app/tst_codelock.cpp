@@ -1,4 +1,4 @@
-#include "app/recordmanager/recordsaver.h"
+#include "app/rules/recordsaver.h"
 #include "db/connection.h"
 #include "dbtestmain.h"
 

@@ -1,4 +1,4 @@
-#include "app/codenumbering.h"
+#include "app/rules/codenumbering.h"
 
 #include "dbtestmain.h"
 

@@ -5,7 +5,7 @@
 #include "app/grid/gridview.h"
 #include "app/grid/tdlgeditcurlist.h"
 #include "app/grid/tfrmdispfieldxz.h"
-#include "app/numberformat.h"
+#include "app/rules/numberformat.h"
 #include "dbtestmain.h"
 #include "scriptedmessages.h"
 

@@ -2,7 +2,7 @@
 // the user sees when no program can open it.
 
 #include "app/gridexport.h"
-#include "app/numberformat.h"
+#include "app/rules/numberformat.h"
 #include "scriptedmessages.h"
 #include "xlsxsheet.h"
 

@@ -1,6 +1,6 @@
-#include "app/appconfig.h"
-#include "app/inifile.h"
-#include "app/passwordcodec.h"
+#include "app/rules/appconfig.h"
+#include "app/rules/inifile.h"
+#include "app/rules/passwordcodec.h"
 
 #include <QFile>
 #include <QTemporaryDir>

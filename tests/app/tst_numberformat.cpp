@@ -1,4 +1,4 @@
-#include "app/numberformat.h"
+#include "app/rules/numberformat.h"
 
 #include <QtTest>
 

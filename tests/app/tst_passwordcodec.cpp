@@ -1,4 +1,4 @@
-#include "app/passwordcodec.h"
+#include "app/rules/passwordcodec.h"
 
 #include <QRandomGenerator>
 #include <QSet>

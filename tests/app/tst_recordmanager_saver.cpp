@@ -1,5 +1,5 @@
-#include "app/recordmanager/recordsaver.h"
-#include "app/writerefusals.h"
+#include "app/rules/recordsaver.h"
+#include "app/rules/writerefusals.h"
 #include "db/dialect.h"
 #include "dbtestmain.h"
 #include "recordmanagerfixture.h"

@@ -2,7 +2,7 @@
 // the engine's spelling, numbers, texts and dates as the driver returns them.
 
 #include "app/gridexport.h"
-#include "app/numberformat.h"
+#include "app/rules/numberformat.h"
 #include "app/report/reports.h"
 #include "dbtestmain.h"
 #include "testdatabase.h"

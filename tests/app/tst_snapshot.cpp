@@ -1,5 +1,5 @@
-#include "app/databasebuilder.h"
-#include "app/passwordcodec.h"
+#include "app/rules/databasebuilder.h"
+#include "app/rules/passwordcodec.h"
 #include "app/snapshot.h"
 #include "app/windowregistry.h"
 #include "db/databaseadmin.h"

@@ -1,6 +1,6 @@
-#include "app/passwordcodec.h"
+#include "app/rules/passwordcodec.h"
 #include "app/splashwindow.h"
-#include "app/startup.h"
+#include "app/rules/startup.h"
 #include "db/databaseadmin.h"
 #include "dbtestmain.h"
 #include "scriptedmessages.h"

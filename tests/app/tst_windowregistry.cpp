@@ -4,8 +4,9 @@
 // title bars of the function windows.
 
 #include "app/mainwindow.h"
-#include "app/messages.h"
-#include "app/programtitle.h"
+#include "app/messagedialogs.h"
+#include "app/rules/messages.h"
+#include "app/rules/programtitle.h"
 #include "app/windowregistry.h"
 #include "dbtestmain.h"
 #include "operatorfixture.h"
@@ -90,6 +91,7 @@ void TestWindowRegistry::initTestCase()
 {
     // The client names itself the way the program does at start-up.
     ProgramTitle::applyToApplication();
+    useMessageDialogs();
 }
 
 void TestWindowRegistry::init()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "access/areascope.h"
-#include "access/session.h"
+#include "access/rules/areascope.h"
+#include "access/rules/session.h"
 #include "estatefixture.h"
 
 // Logs in an operator who may see only the given areas (or, with an empty

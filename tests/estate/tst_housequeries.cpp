@@ -1,9 +1,9 @@
-#include "access/areascope.h"
+#include "access/rules/areascope.h"
 #include "db/dialect.h"
 #include "dbtestmain.h"
-#include "estate/areatree.h"
-#include "estate/houselistquery.h"
-#include "estate/housepickerquery.h"
+#include "estate/rules/areatree.h"
+#include "estate/rules/houselistquery.h"
+#include "estate/rules/housepickerquery.h"
 #include "estatefixture.h"
 
 #include <QSqlRecord>

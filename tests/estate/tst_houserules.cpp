@@ -1,7 +1,7 @@
 #include "dbtestmain.h"
-#include "estate/emptydate.h"
-#include "estate/houserules.h"
-#include "estate/housestatus.h"
+#include "estate/rules/emptydate.h"
+#include "estate/rules/houserules.h"
+#include "estate/rules/housestatus.h"
 #include "estatefixture.h"
 
 using estate::EmptyDate;

@@ -1,7 +1,7 @@
 #include "dbtestmain.h"
-#include "estate/emptydate.h"
-#include "estate/parkinglistquery.h"
-#include "estate/parkingrules.h"
+#include "estate/rules/emptydate.h"
+#include "estate/rules/parkinglistquery.h"
+#include "estate/rules/parkingrules.h"
 #include "estatefixture.h"
 
 #include <QSqlRecord>

@@ -3,7 +3,7 @@
 #include "app/recordmanager/filterbar.h"
 #include "app/recordmanager/numberedit.h"
 #include "dbtestmain.h"
-#include "estate/emptydate.h"
+#include "estate/rules/emptydate.h"
 #include "estate/tfrmcarposedit1.h"
 #include "estate/tfrmcarposgl.h"
 #include "estate/tickdateedit.h"

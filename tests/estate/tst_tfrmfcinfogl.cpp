@@ -3,7 +3,7 @@
 #include "app/recordmanager/numberedit.h"
 #include "app/recordmanager/windowtoolbar.h"
 #include "dbtestmain.h"
-#include "estate/emptydate.h"
+#include "estate/rules/emptydate.h"
 #include "estate/gridcelldelegate.h"
 #include "estate/tfrmfcinfoedit.h"
 #include "estate/tfrmfcinfogl.h"

@@ -1,5 +1,5 @@
-#include "app/appconfig.h"
-#include "app/passwordcodec.h"
+#include "app/rules/appconfig.h"
+#include "app/rules/passwordcodec.h"
 #include "db/connection.h"
 #include "db/databaseadmin.h"
 #include "dbtestmain.h"

@@ -1,10 +1,10 @@
 #include "operatorfixture.h"
 
-#include "access/loginrules.h"
-#include "access/session.h"
-#include "app/appconfig.h"
+#include "access/rules/loginrules.h"
+#include "access/rules/session.h"
+#include "app/rules/appconfig.h"
 #include "app/datamodule.h"
-#include "app/passwordcodec.h"
+#include "app/rules/passwordcodec.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
 

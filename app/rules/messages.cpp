@@ -1,0 +1,70 @@
+#include "app/rules/messages.h"
+
+#include "app/rules/programtitle.h"
+
+#include <cstdio>
+
+namespace {
+
+// Without a window system the messages go to the error stream; a question
+// there is answered "no", so nothing is done that was not confirmed.
+class ConsolePresenter : public MessagePresenter {
+public:
+    int present(const MessageRequest &request) override
+    {
+        const QString caption = request.caption.isEmpty() ? ProgramTitle::kText : request.caption;
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(request.text));
+        return request.kind == MessQuestion ? AnswerNo : AnswerYes;
+    }
+};
+
+ConsolePresenter g_consolePresenter;
+MessagePresenter *g_default = &g_consolePresenter;
+MessagePresenter *g_presenter = &g_consolePresenter;
+
+}  // namespace
+
+void setDefaultMessagePresenter(MessagePresenter *presenter)
+{
+    MessagePresenter *next = presenter ? presenter : &g_consolePresenter;
+    if (g_presenter == g_default)
+        g_presenter = next;
+    g_default = next;
+}
+
+MessagePresenter *setMessagePresenter(MessagePresenter *presenter)
+{
+    MessagePresenter *previous = g_presenter;
+    g_presenter = presenter ? presenter : g_default;
+    return previous;
+}
+
+int ShowMess(const QString &text, int kind)
+{
+    MessageRequest request;
+    request.text = text;
+    request.kind = kind;
+    const int answer = g_presenter->present(request);
+    if (kind != MessQuestion)
+        return answer;
+    return answer == AnswerYes ? AnswerYes : AnswerNo;
+}
+
+bool AskOkCancel(const QString &caption, const QString &text)
+{
+    MessageRequest request;
+    request.text = text;
+    request.kind = MessQuestion;
+    request.caption = caption;
+    request.buttons = MessageRequest::Buttons::OkCancel;
+    return g_presenter->present(request) == AnswerYes;
+}
+
+void ShowErrorBox(const QString &caption, const QString &text)
+{
+    MessageRequest request;
+    request.text = text;
+    request.kind = MessError;
+    request.caption = caption;
+    g_presenter->present(request);
+}
