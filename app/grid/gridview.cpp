@@ -159,6 +159,13 @@ int GridView::currentRow() const
     return i.isValid() ? i.row() : -1;
 }
 
+int GridView::recordRow(int row) const
+{
+    if (row < 0 || row >= m_sorted->rowCount())
+        return -1;
+    return m_sorted->mapToSource(m_sorted->index(row, 0)).row();
+}
+
 void GridView::setCurrentRow(int row)
 {
     if (row < 0 || row >= rowCount() || m_model->columnCount() == 0) {

@@ -49,6 +49,8 @@ public:
 
     int rowCount() const;
     int currentRow() const;
+    // The row of the record set itself shown at a grid row (the grid may be sorted); -1 for none.
+    int recordRow(int row) const;
     void setCurrentRow(int row);
     // Any field of the record set, shown in a column or not.
     QVariant value(int row, const QString &fieldName) const;

@@ -23,6 +23,7 @@ RecordListWindow::RecordListWindow(const ListWindowDef &definition, QWidget *par
     bar->addSeparator();
     addReportButtons(QStringLiteral("tbset"), m_def.exportTitle.isEmpty() ? QString() : QStringLiteral("tbExport"));
     bar->addSeparator();
+    addDetailButtons();
     addExitButton();
 
     addAboveGrid(m_filter);

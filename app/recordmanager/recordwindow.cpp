@@ -4,6 +4,7 @@
 #include "app/datamodule.h"
 #include "app/grid/gridcolumnformats.h"
 #include "app/grid/gridview.h"
+#include "app/recordmanager/detailgrid.h"
 #include "app/rules/messages.h"
 #include "app/recordmanager/keypreview.h"
 #include "app/rules/recordsaver.h"
@@ -44,11 +45,18 @@ RecordWindow::RecordWindow(const RecordWindowDef &definition, QWidget *parent)
     m_layout->setSpacing(2);
     m_layout->addWidget(m_toolBar);
     m_layout->addWidget(m_grid, 1);
+    for (const DetailDef &detail : std::as_const(m_def.details)) {
+        auto *grid = new DetailGrid(detail, this);
+        m_details.append(grid);
+        m_layout->addWidget(grid, 1);
+        connect(grid, &DetailGrid::changesPending, this, [this] { holdForPendingDetails(hasPendingDetails()); });
+    }
     m_layout->addWidget(m_status);
 
     connect(m_grid, &GridView::currentRowChanged, this, [this](int row) {
         if (!m_stepping && row >= 0)
             m_nav.movedTo(row);
+        showDetailsOfCurrentRow();
         currentRecordChanged(row);
     });
     m_keys = new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
@@ -194,6 +202,7 @@ bool RecordWindow::openTable(const BoundStatement &statement)
     const bool ok = dmData().OpenQuery(m_records, statement.sql, statement.binds);
     m_nav.opened(recordCount());
     showRecordCount();
+    showDetailsOfCurrentRow();
     return ok;
 }
 
@@ -333,4 +342,90 @@ bool RecordWindow::handleKey(QKeyEvent *event)
 void RecordWindow::currentRecordChanged(int row)
 {
     Q_UNUSED(row)
+}
+
+// --- detail grids -----------------------------------------------------------
+
+void RecordWindow::showDetailsOfCurrentRow()
+{
+    for (DetailGrid *detail : std::as_const(m_details)) {
+        const QVariant key = currentRow() >= 0 ? currentValue(detail->definition().masterColumn) : QVariant();
+        // The same master again (the list was re-read) keeps what is pending.
+        if (detail->hasChanges() && key == detail->masterKey())
+            continue;
+        detail->showMaster(key);
+    }
+}
+
+bool RecordWindow::hasPendingDetails() const
+{
+    for (const DetailGrid *detail : m_details)
+        if (detail->hasChanges())
+            return true;
+    return false;
+}
+
+bool RecordWindow::writeDetails()
+{
+    for (DetailGrid *detail : std::as_const(m_details))
+        if (detail->hasChanges() && !detail->write(dmData().ADOcnn()))
+            return false;
+    return true;
+}
+
+void RecordWindow::discardDetails()
+{
+    for (DetailGrid *detail : std::as_const(m_details))
+        detail->discard();
+}
+
+void RecordWindow::addDetailButtons()
+{
+    for (const DetailDef &detail : std::as_const(m_def.details)) {
+        if (!detail.saveButton.name.isEmpty()) {
+            QToolButton *save = m_toolBar->addButton(detail.saveButton.name, detail.saveButton.caption);
+            save->setEnabled(false);
+            connect(save, &QToolButton::clicked, this, [this] { writeDetails(); });
+            m_detailButtons << detail.saveButton.name;
+        }
+        if (!detail.cancelButton.name.isEmpty()) {
+            QToolButton *cancel = m_toolBar->addButton(detail.cancelButton.name, detail.cancelButton.caption);
+            cancel->setEnabled(false);
+            connect(cancel, &QToolButton::clicked, this, [this] { discardDetails(); });
+            m_detailButtons << detail.cancelButton.name;
+        }
+    }
+}
+
+void RecordWindow::holdForPendingDetails(bool hold)
+{
+    if (hold == !m_heldWidgets.isEmpty())
+        return;
+    if (!hold) {
+        for (QWidget *widget : std::as_const(m_heldWidgets))
+            widget->setEnabled(true);
+        m_heldWidgets.clear();
+    } else {
+        // Everything that could move to another master row or re-read the
+        // list: the grid, the widgets above it and the other buttons.
+        QList<QWidget *> candidates{m_grid};
+        for (int i = 0; i < m_layout->count(); ++i) {
+            QWidget *widget = m_layout->itemAt(i)->widget();
+            if (widget && widget != m_toolBar && widget != m_status && !qobject_cast<DetailGrid *>(widget)
+                && widget != m_grid)
+                candidates << widget;
+        }
+        for (QToolButton *b : m_toolBar->findChildren<QToolButton *>())
+            if (!m_detailButtons.contains(b->objectName()))
+                candidates << b;
+        for (QWidget *widget : std::as_const(candidates)) {
+            if (widget->isEnabled()) {
+                widget->setEnabled(false);
+                m_heldWidgets << widget;
+            }
+        }
+    }
+    for (const QString &name : std::as_const(m_detailButtons))
+        if (QToolButton *b = m_toolBar->button(name))
+            b->setEnabled(hold);
 }

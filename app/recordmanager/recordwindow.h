@@ -16,6 +16,7 @@ class QKeyEvent;
 class QSqlQueryModel;
 class QToolButton;
 class QVBoxLayout;
+class DetailGrid;
 class StatusPanels;
 class WindowToolBar;
 
@@ -33,6 +34,16 @@ public:
     static const QString kDeleteFailed;   // "删除操作失败，请检查数据连接... "
 
     const RecordWindowDef &windowDefinition() const { return m_def; }
+    // The detail grids of the description, in its order.
+    const QList<DetailGrid *> &detailGrids() const { return m_details; }
+    DetailGrid *detailGrid(int index = 0) const { return m_details.value(index); }
+    // Whether a detail grid holds changes not written yet; the window then
+    // stays on its row until they are written or dropped.
+    bool hasPendingDetails() const;
+    // The detail buttons' work: writes every detail batch, each in one
+    // transaction, or drops them all.
+    bool writeDetails();
+    void discardDetails();
     QSqlQueryModel *recordSet() const { return m_records; }
     GridView *grid() const { return m_grid; }
     WindowToolBar *toolBar() const { return m_toolBar; }
@@ -82,6 +93,8 @@ protected:
     void addNavigationButtons();
     void addReportButtons(const QString &designName, const QString &exportName);
     void addExitButton();
+    // The save and cancel buttons that the detail descriptions ask for.
+    void addDetailButtons();
     // "select * from <table> where (1=1) " (or the description's own select)
     // with the operator's area condition when the description asks for it.
     BoundStatement tableStatement() const;
@@ -119,6 +132,9 @@ protected:
 
 private:
     void applyNavigationButtons();
+    void showDetailsOfCurrentRow();
+    // While details are pending, only the detail grids and their buttons work.
+    void holdForPendingDetails(bool hold);
     void step(void (ListNavigation::*move)(), bool buttons);
     bool actOnNavigationKey(QKeyEvent *event);
 
@@ -133,4 +149,7 @@ private:
     BoundStatement m_lastStatement;
     bool m_stepping = false;
     bool m_opened = false;
+    QList<DetailGrid *> m_details;
+    QStringList m_detailButtons;
+    QList<QWidget *> m_heldWidgets;
 };

@@ -2,6 +2,7 @@
 
 #include "app/grid/gridcolumn.h"
 #include "app/grid/gridview.h"
+#include "app/recordmanager/detaildef.h"
 #include "app/rules/clausebuilder.h"
 #include "app/rules/recordsaver.h"
 
@@ -102,6 +103,7 @@ struct RecordWindowDef {
     GridView::SortMode sortMode = GridView::SortMode::None;
     QList<ReportDef> reports{}; // first is the default of "打印" and "设置"
     QString exportTitle{};      // "导出"; empty: no export button
+    QList<DetailDef> details{}; // grids of rows belonging to the current row, below the grid
 };
 
 // The edit window of a list window, or the input panel of the single-window variant.

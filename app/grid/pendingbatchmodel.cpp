@@ -1,0 +1,77 @@
+#include "app/grid/pendingbatchmodel.h"
+
+PendingBatchModel::PendingBatchModel(PendingBatch *batch, QObject *parent)
+    : QAbstractTableModel(parent), m_batch(batch)
+{
+}
+
+void PendingBatchModel::reload()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+bool PendingBatchModel::setValue(int row, const QString &column, const QVariant &value)
+{
+    if (!m_batch->setValue(row, column, value))
+        return false;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
+}
+
+int PendingBatchModel::appendRow(const QVariantMap &values)
+{
+    const int row = m_batch->rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    m_batch->appendRow(values);
+    endInsertRows();
+    return row;
+}
+
+void PendingBatchModel::removeRow(int row)
+{
+    if (row < 0 || row >= m_batch->rowCount())
+        return;
+    beginRemoveRows(QModelIndex(), row, row);
+    m_batch->removeRow(row);
+    endRemoveRows();
+}
+
+int PendingBatchModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_batch->rowCount();
+}
+
+int PendingBatchModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_batch->columns().size());
+}
+
+QVariant PendingBatchModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return QVariant();
+    return m_batch->value(index.row(), m_batch->columns().at(index.column()));
+}
+
+QVariant PendingBatchModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
+        && section < m_batch->columns().size())
+        return m_batch->columns().at(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags PendingBatchModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+bool PendingBatchModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    return setValue(index.row(), m_batch->columns().at(index.column()), value);
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "app/rules/pendingbatch.h"
+
+#include <QAbstractTableModel>
+
+// A pending batch as the record set of a grid: one column per field (the
+// field names are the horizontal headers, as the grid expects), every value
+// editable unless the grid's column says otherwise. A change typed into the
+// grid goes through the batch, so its field rules run, and the whole row is
+// shown again since a rule may have changed other columns.
+class PendingBatchModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit PendingBatchModel(PendingBatch *batch, QObject *parent = nullptr);
+
+    PendingBatch *batch() const { return m_batch; }
+
+    // Shows the batch's rows again after it was loaded, written or discarded.
+    void reload();
+    // Changes made through the model, so that views follow.
+    bool setValue(int row, const QString &column, const QVariant &value);
+    int appendRow(const QVariantMap &values);
+    void removeRow(int row);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+private:
+    PendingBatch *m_batch;
+};

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class QSqlQuery;
+
+// Rows of one table held by the client with the changes made to them, until
+// the whole batch is written or dropped: the payable fees typed into a grid,
+// the households of a shared meter, the ticks at the cash desk, the parts of
+// a repair, a code list, an import result.
+//
+// Rows are keyed by F_ID. A changed row remembers only the columns changed;
+// a new row has no F_ID until it is written; a removed stored row is kept
+// aside to be deleted. Field rules run whoever changes a value (a grid, a
+// dialog, code), so that derived columns stay in step.
+//
+// write() puts every change into the database in one transaction under the
+// table's lock: inserts, updates of the changed columns, deletes. When any
+// statement fails, or a row to change or delete was deleted by another client
+// meanwhile, nothing is written and the batch keeps its changes, so the user
+// may correct them and write again, or drop them.
+class PendingBatch {
+public:
+    // Runs after a value of one of its columns changed in a row; it may set
+    // other values of that row through the batch (they do not run rules again).
+    using FieldRule = std::function<void(PendingBatch &batch, int row, const QString &changedColumn)>;
+
+    struct WriteResult {
+        enum Status { Written, Gone, Failed };
+        Status status = Failed;
+        QString error;       // the database's text when Failed
+        int row = -1;        // the row that could not be written, when known
+        bool ok() const { return status == Written; }
+    };
+
+    explicit PendingBatch(const QString &table = QString());
+
+    QString table() const { return m_table; }
+
+    // Replaces the rows by those of a query that includes F_ID; no changes are pending after it.
+    void load(QSqlQuery &query);
+    void load(const QStringList &columns, const QList<QVariantMap> &rows);
+    // Drops the rows and the changes (a detail set with no master row).
+    void clear();
+
+    // The field names, in the order of the loaded query.
+    QStringList columns() const { return m_columns; }
+    int rowCount() const { return int(m_rows.size()); }
+    QVariant value(int row, const QString &column) const;
+    QVariantMap row(int row) const;
+    // The row's F_ID; null for a row not written yet.
+    QVariant id(int row) const;
+
+    // Changes a value and runs the field rules of its column. False for an
+    // unknown row or column. The same value again changes nothing.
+    bool setValue(int row, const QString &column, const QVariant &value);
+    // Appends a new row (values of unknown columns are ignored) and returns its
+    // index; the field rules of the given columns run.
+    int appendRow(const QVariantMap &values);
+    // Removes a row from the batch; a stored row is deleted on write.
+    void removeRow(int row);
+
+    // Rules for changes of any of the columns.
+    void addFieldRule(const QStringList &columns, const FieldRule &rule);
+
+    bool hasChanges() const;
+    bool isNew(int row) const;
+    bool isChanged(int row) const;
+
+    // Writes every change in one transaction; on success the batch holds the
+    // rows as stored (new rows with their F_ID) and no pending change.
+    WriteResult write(QSqlDatabase db);
+    // Forgets every change: the rows as last loaded or written.
+    void discard();
+
+private:
+    struct Row {
+        QVariantMap values;      // by column name as loaded
+        QStringList changed;     // columns changed since loading (stored rows)
+        bool isNew = false;
+    };
+
+    QString columnName(const QString &column) const;   // the loaded spelling, or empty
+    void runRules(int row, const QString &column);
+    bool writeRow(QSqlDatabase db, int index, WriteResult *result, QVariant *newId);
+    bool deleteRow(QSqlDatabase db, const QVariant &id, WriteResult *result);
+
+    QString m_table;
+    QStringList m_columns;
+    QList<Row> m_rows;
+    QList<Row> m_stored;          // the rows as last loaded or written, for discard()
+    QList<QVariant> m_removed;    // F_IDs of stored rows removed from the batch
+    QList<QPair<QStringList, FieldRule>> m_rules;
+    bool m_inRule = false;
+};
