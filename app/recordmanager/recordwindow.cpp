@@ -53,12 +53,9 @@ RecordWindow::RecordWindow(const RecordWindowDef &definition, QWidget *parent)
     }
     m_layout->addWidget(m_status);
 
-    connect(m_grid, &GridView::currentRowChanged, this, [this](int row) {
-        if (!m_stepping && row >= 0)
-            m_nav.movedTo(row);
-        showDetailsOfCurrentRow();
-        currentRecordChanged(row);
-    });
+    followGrid(m_grid);
+    if (m_def.multiSelect)
+        m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_keys = new KeyPreview(this, [this](QKeyEvent *event) { return handleKey(event); });
     connect(&dmData(), &TdmData::displayFormatsChanged, this, [this] {
         if (m_opened)
@@ -167,6 +164,43 @@ void RecordWindow::addExitButton()
 {
     connect(m_toolBar->addButton(QStringLiteral("tbExit"), QStringLiteral("退出")), &QToolButton::clicked, this,
             &QDialog::reject);
+}
+
+void RecordWindow::followGrid(GridView *grid)
+{
+    if (m_connectedGrids.contains(grid))
+        return;
+    m_connectedGrids << grid;
+    connect(grid, &GridView::currentRowChanged, this, [this, grid](int row) {
+        if (grid != m_grid)
+            return;
+        if (!m_stepping && row >= 0)
+            m_nav.movedTo(row);
+        showDetailsOfCurrentRow();
+        currentRecordChanged(row);
+    });
+}
+
+void RecordWindow::replaceGridWith(QWidget *container)
+{
+    m_layout->insertWidget(m_layout->indexOf(m_grid), container, 1);
+}
+
+void RecordWindow::useRecordSet(GridView *grid, QSqlQueryModel *records, const QList<ReportDef> &reports,
+                                const QString &exportTitle)
+{
+    followGrid(grid);
+    if (m_def.multiSelect)
+        grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_grid = grid;
+    m_records = records;
+    m_def.reports = reports;
+    m_def.exportTitle = exportTitle;
+    m_nav.opened(recordCount());
+    if (currentRow() >= 0)
+        m_nav.movedTo(currentRow());
+    applyNavigationButtons();
+    showRecordCount();
 }
 
 void RecordWindow::addAboveGrid(QWidget *widget)

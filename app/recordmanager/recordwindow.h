@@ -109,6 +109,12 @@ protected:
     // window has it enabled. Nothing for any other key; otherwise whether a
     // button was pressed.
     std::optional<bool> pressRecordKey(QKeyEvent *event);
+    // Puts a container (tabs) where the grid is; the grid is then the caller's to place.
+    void replaceGridWith(QWidget *container);
+    // Makes another grid and its record set the ones the window works on
+    // (navigation, print, export, counts): the page of a tab shown.
+    void useRecordSet(GridView *grid, QSqlQueryModel *records, const QList<ReportDef> &reports,
+                      const QString &exportTitle);
     // Places a widget above or below the grid.
     void addAboveGrid(QWidget *widget);
     void addBelowGrid(QWidget *widget);
@@ -133,6 +139,8 @@ protected:
 private:
     void applyNavigationButtons();
     void showDetailsOfCurrentRow();
+    // Follows the grid's current row while it is the window's grid.
+    void followGrid(GridView *grid);
     // While details are pending, only the detail grids and their buttons work.
     void holdForPendingDetails(bool hold);
     void step(void (ListNavigation::*move)(), bool buttons);
@@ -152,4 +160,5 @@ private:
     QList<DetailGrid *> m_details;
     QStringList m_detailButtons;
     QList<QWidget *> m_heldWidgets;
+    QList<GridView *> m_connectedGrids;
 };

@@ -6,6 +6,8 @@
 #include "app/grid/gridview.h"
 #include "app/recordmanager/statuspanels.h"
 #include "app/recordmanager/windowtoolbar.h"
+#include "app/rules/messages.h"
+#include "db/transactionguard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +16,20 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QTabWidget>
 #include <QToolButton>
+
+Q_LOGGING_CATEGORY(lcStatistics, "velmora.statistics")
+
+namespace {
+
+const QString kQueryFailed = QStringLiteral("操作失败，请检查数据连接... ");
+
+}  // namespace
 
 StatisticsWindow::StatisticsWindow(const StatisticsWindowDef &definition, QWidget *parent)
     : RecordWindow(definition, parent), m_def(definition), m_panel(new QWidget(this))
@@ -66,6 +81,103 @@ StatisticsWindow::StatisticsWindow(const StatisticsWindowDef &definition, QWidge
     }
     row->addStretch();
     addAboveGrid(m_panel);
+    buildPages();
+}
+
+void StatisticsWindow::buildPages()
+{
+    if (m_def.pages.isEmpty())
+        return;
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("PageControl1"));
+    replaceGridWith(m_tabs);
+    for (int i = 0; i < m_def.pages.size(); ++i) {
+        const ResultPageDef &page = m_def.pages.at(i);
+        GridView *pageView = i == 0 ? grid() : new GridView(m_tabs);
+        QSqlQueryModel *records = i == 0 ? recordSet() : new QSqlQueryModel(this);
+        pageView->setObjectName(page.gridName.isEmpty() ? QStringLiteral("DBGridEh%1").arg(i + 1) : page.gridName);
+        pageView->setColumns(page.columns);
+        pageView->setGridKey(page.gridKey);
+        pageView->setSortMode(m_def.sortMode);
+        if (i > 0)
+            pageView->setRecordSet(records);
+        m_pageGrids << pageView;
+        m_pageRecords << records;
+        m_tabs->addTab(pageView, page.caption);
+    }
+    connect(m_tabs, &QTabWidget::currentChanged, this, &StatisticsWindow::showPage);
+    showPage(0);
+}
+
+GridView *StatisticsWindow::pageGrid(int page) const
+{
+    return m_pageGrids.value(page, page == 0 ? grid() : nullptr);
+}
+
+void StatisticsWindow::showPage(int page)
+{
+    if (page < 0 || page >= m_pageGrids.size())
+        return;
+    const ResultPageDef &def = m_def.pages.at(page);
+    useRecordSet(m_pageGrids.at(page), m_pageRecords.at(page), def.reports, def.exportTitle);
+    if (!m_queried && !m_def.toolbarEnabledAtStart)
+        SetToolbarEnabled(this, false);
+}
+
+bool StatisticsWindow::readPivotNames()
+{
+    m_pivotNames.clear();
+    if (m_def.pivot.columnPrefix.isEmpty())
+        return true;
+    QSqlQuery q(dmData().ADOcnn());
+    if (!q.exec(m_def.pivot.namesSql)) {
+        qCWarning(lcStatistics).noquote() << q.lastError().text() << "in" << m_def.pivot.namesSql;
+        ShowMess(kQueryFailed, MessError);
+        return false;
+    }
+    while (q.next())
+        m_pivotNames << q.value(0).toString();
+    return true;
+}
+
+GridColumns StatisticsWindow::columnsWithPivot(const GridColumns &columns) const
+{
+    if (m_def.pivot.columnPrefix.isEmpty())
+        return columns;
+    GridColumns out;
+    auto addValueColumns = [&] {
+        for (int i = 0; i < m_pivotNames.size(); ++i) {
+            GridColumn c = m_def.pivot.valueColumn;
+            c.fieldName = m_def.pivot.columnPrefix + QString::number(i + 1);
+            c.caption = m_pivotNames.at(i);
+            out << c;
+        }
+    };
+    bool placed = false;
+    for (const GridColumn &c : columns) {
+        out << c;
+        if (!placed && c.fieldName.compare(m_def.pivot.afterField, Qt::CaseInsensitive) == 0) {
+            addValueColumns();
+            placed = true;
+        }
+    }
+    if (!placed)
+        addValueColumns();
+    return out;
+}
+
+bool StatisticsWindow::runQueryStep(const StatisticsQuery &query)
+{
+    QSqlDatabase db = dmData().ADOcnn();
+    db::TransactionGuard guard(db);
+    QString error = guard.errorText();
+    if (guard.isActive() && m_def.queryStep(db, query, &error) && guard.commit())
+        return true;
+    if (error.isEmpty())
+        error = guard.errorText();
+    qCWarning(lcStatistics).noquote() << "the query of" << m_def.className << "failed:" << error;
+    ShowMess(kQueryFailed, MessError);
+    return false;
 }
 
 StatisticsWindow::~StatisticsWindow() = default;
@@ -80,7 +192,7 @@ void StatisticsWindow::openWindow()
     if (!m_def.gridKey.isEmpty())
         LoadGridConfig(grid(), m_def.gridKey);
     applyDisplayFormats();
-    SetToolbarEnabled(this, false);
+    SetToolbarEnabled(this, m_def.toolbarEnabledAtStart);
 }
 
 void StatisticsWindow::appendCriteria(ClauseBuilder &clause) const
@@ -135,7 +247,32 @@ BoundStatement StatisticsWindow::queryStatement() const
 void StatisticsWindow::query()
 {
     SetToolbarEnabled(this, true);
-    openTable(queryStatement());
+    m_queried = true;
+    if (!readPivotNames())
+        return;
+    const int page = m_tabs ? m_tabs->currentIndex() : 0;
+    if (!m_def.pivot.columnPrefix.isEmpty()) {
+        const GridColumns designed = m_def.pages.isEmpty() ? m_def.columns : m_def.pages.at(page).columns;
+        grid()->setColumns(columnsWithPivot(designed));
+        applyDisplayFormats();
+    }
+    if (!m_def.queryStep) {
+        openTable(queryStatement());
+        return;
+    }
+    StatisticsQuery q;
+    ClauseBuilder clause;
+    appendCriteria(clause);
+    clause.appendTo(q.criteria);
+    q.pivotNames = m_pivotNames;
+    q.page = page;
+    if (!runQueryStep(q))
+        return;
+    BoundStatement result;
+    const QString select = m_def.pages.isEmpty() ? m_def.selectSql : m_def.pages.at(page).selectSql;
+    const QString orderBy = m_def.pages.isEmpty() ? m_def.orderBy : m_def.pages.at(page).orderBy;
+    result.sql = select + QLatin1Char(' ') + orderBy;
+    openTable(result);
 }
 
 void StatisticsWindow::showRecordCount()
@@ -169,6 +306,9 @@ ReportData StatisticsWindow::reportData() const
 {
     ReportData data = RecordWindow::reportData();
     data.variables.insert(QStringLiteral("memDate"), dateRangeCaption());
+    // The titles of the value columns, for templates that print them.
+    for (int i = 0; i < m_pivotNames.size(); ++i)
+        data.variables.insert(QStringLiteral("Csz%1").arg(i + 1), m_pivotNames.at(i));
     return data;
 }
 

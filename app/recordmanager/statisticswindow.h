@@ -8,6 +8,8 @@
 class QCheckBox;
 class QDateEdit;
 class QFormLayout;
+class QSqlQueryModel;
+class QTabWidget;
 
 // The query-first variant of the list window, for statistics and queries:
 // toolbar "查询 | 首项 前项 后项 末项 | 打印 设置 导出 | 退出", a criteria panel
@@ -32,6 +34,12 @@ public:
     // The criterion inputs by widget name (QDateEdit, QLineEdit, QComboBox) and the date tick boxes.
     QWidget *criterionInput(const QString &widgetName) const { return m_inputs.value(widgetName); }
 
+    // The tabs of the result pages (nullptr without pages) and a page's grid.
+    QTabWidget *pageTabs() const { return m_tabs; }
+    GridView *pageGrid(int page) const;
+    // The names of the value columns found by the last "查询".
+    const QStringList &pivotNames() const { return m_pivotNames; }
+
 protected:
     // "select * from <table> Where (1=1) " + area condition + criteria + ordering.
     virtual BoundStatement queryStatement() const;
@@ -44,7 +52,19 @@ protected:
     QString gridPrintHeader() const override { return dateRangeCaption(); }
 
 private:
+    void buildPages();
+    void showPage(int page);
+    // The page's columns with the value columns of the names put in.
+    GridColumns columnsWithPivot(const GridColumns &columns) const;
+    bool runQueryStep(const StatisticsQuery &query);
+    bool readPivotNames();
+
     StatisticsWindowDef m_def;
+    QTabWidget *m_tabs = nullptr;
+    QList<GridView *> m_pageGrids;
+    QList<QSqlQueryModel *> m_pageRecords;
+    QStringList m_pivotNames;
+    bool m_queried = false;
     QWidget *m_panel;
     QHash<QString, QWidget *> m_inputs;
     QHash<QString, QCheckBox *> m_ticks;

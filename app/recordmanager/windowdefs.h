@@ -7,8 +7,11 @@
 #include "app/rules/recordsaver.h"
 
 #include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 // The descriptions from which the record-manager windows are built. A
 // function's list window, edit window or statistics window is one of these
@@ -104,6 +107,7 @@ struct RecordWindowDef {
     QList<ReportDef> reports{}; // first is the default of "打印" and "设置"
     QString exportTitle{};      // "导出"; empty: no export button
     QList<DetailDef> details{}; // grids of rows belonging to the current row, below the grid
+    bool multiSelect = false;   // rows may be selected several at a time (Ctrl, Shift)
 };
 
 // The edit window of a list window, or the input panel of the single-window variant.
@@ -140,7 +144,48 @@ struct CriterionDef {
     QString tickName{};         // dates: the tick box switching the criterion on
 };
 
+// A result page of a statistics window with several: a tab with its own
+// grid, result set, reports and export title.
+struct ResultPageDef {
+    QString caption{};          // " 按楼幢汇总 "
+    QString gridName{};         // DBGridEh2
+    QString gridKey{};          // cfg_Grid key
+    GridColumns columns{};
+    QString selectSql{};        // opened after the query step
+    QString orderBy{};
+    QList<ReportDef> reports{};
+    QString exportTitle{};
+};
+
+// Value columns named after rows of another table (one money column per fee
+// item): column <prefix>1 … <prefix>N, titled with the names in the order the
+// statement gives them, as many as there are.
+struct PivotDef {
+    QString columnPrefix{};     // F_SZ
+    QString namesSql{};         // "select F_name from T_FYinfo order by F_ID"
+    GridColumn valueColumn{};   // width, format and footer of every value column
+    QString afterField{};       // the value columns follow this field's column
+};
+
+// What the query step of a statistics window works with.
+struct StatisticsQuery {
+    BoundStatement criteria;    // " and ..." conditions of the criteria, with their values
+    QStringList pivotNames;     // the names of the value columns, in order
+    int page = 0;               // the result page shown, whose result is opened
+};
+
 // The query-first variant: criteria panel, "查询", no new, edit or delete.
 struct StatisticsWindowDef : RecordWindowDef {
     QList<CriterionDef> criteria{};
+    // Tabs of results, each opened by "查询" while it is shown; empty for the
+    // one grid of the window. The first page's grid is the window's own.
+    QList<ResultPageDef> pages{};
+    PivotDef pivot{};
+    // Runs before the result is opened, in one transaction: fills the
+    // connection's scratch tables. False with the database's text stops the
+    // query. With a query step the result is the description's selectSql (or
+    // the page's) as it stands: the criteria went into the step.
+    std::function<bool(QSqlDatabase db, const StatisticsQuery &query, QString *error)> queryStep{};
+    // Navigation, print and export work before the first "查询".
+    bool toolbarEnabledAtStart = false;
 };
