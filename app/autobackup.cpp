@@ -3,19 +3,25 @@
 #include "app/datamodule.h"
 #include "app/rules/messages.h"
 #include "db/databaseadmin.h"
-#include "db/dialect.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
-#include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QProcess>
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcBackup, "velmora.backup")
 
@@ -61,54 +67,105 @@ QString findPgDump()
     return QString();
 }
 
-bool vacuumInto(QSqlDatabase db, const QString &file, QString *error)
+// Which pg_dump writes the copies.
+QString pgDumpProgram(const BackupOptions &options)
 {
-    QSqlQuery query(db);
-    if (query.prepare(QStringLiteral("VACUUM INTO :file"))) {
-        query.bindValue(QStringLiteral(":file"), file);
-        if (query.exec())
-            return true;
-    }
-    *error = query.lastError().text();
-    return false;
+    return options.pgDumpProgram.isEmpty() ? findPgDump() : options.pgDumpProgram;
 }
 
-bool dumpPostgres(const db::DbSettings &settings, const QString &file, QString *error)
+// pg_dump takes its connection from the environment: the password never shows
+// in the process list, and a database name is never read as a connection string.
+bool dumpPostgres(const db::DbSettings &settings, const QString &file, const BackupOptions &options,
+                  QString *error)
 {
-    const QString exe = findPgDump();
+    const QString exe = pgDumpProgram(options);
     if (exe.isEmpty()) {
         *error = QStringLiteral("pg_dump not found");
         return false;
     }
-    const QStringList args{QStringLiteral("--format=custom"),
-                           QStringLiteral("--file=") + file,
-                           QStringLiteral("--host=") + settings.host,
-                           QStringLiteral("--port=") + QString::number(settings.port),
-                           QStringLiteral("--username=") + settings.user,
+    const QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--file=") + file,
                            QStringLiteral("--no-password"),
-                           QStringLiteral("--dbname=") + db::DatabaseAdmin(settings).serverName()};
+                           QStringLiteral("--lock-wait-timeout=%1").arg(qMax(1, options.timeLimitMs))};
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGHOST"), settings.host);
+    env.insert(QStringLiteral("PGPORT"), QString::number(settings.port));
+    env.insert(QStringLiteral("PGUSER"), settings.user);
+    env.insert(QStringLiteral("PGDATABASE"), db::DatabaseAdmin(settings).serverName());
     env.insert(QStringLiteral("PGPASSWORD"), settings.password);
+    env.insert(QStringLiteral("PGSSLMODE"),
+               db::isValidSslMode(settings.sslMode) ? settings.sslMode : QStringLiteral("prefer"));
     env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(exe, args);
-    if (!process.waitForStarted() || !process.waitForFinished(-1)) {
-        *error = process.errorString();
+    return BackupJob(options.timeLimitMs).runProgram(exe, args, env, error);
+}
+
+// A finished copy starts with its format's signature; anything else (an empty
+// or cut-off file) must not replace a good backup.
+bool looksComplete(const QString &file, db::Engine engine, QString *error)
+{
+    QFile f(file);
+    const QByteArray signature = engine == db::Engine::Sqlite ? QByteArray("SQLite format 3", 16)
+                                                              : QByteArray("PGDMP");
+    if (f.open(QIODevice::ReadOnly) && f.read(signature.size()) == signature)
+        return true;
+    *error = QStringLiteral("%1 is not a complete backup").arg(file);
+    return false;
+}
+
+// Flushes a file, or a folder's entries, to the disk.
+bool syncToDisk(const QString &path, QString *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && ::fsync(fd) == 0;
+    if (!ok)
+        *error = QStringLiteral("cannot flush %1 to the disk: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
+    if (fd >= 0)
+        ::close(fd);
+    return ok;
+}
+
+// Puts the complete temporary copy in the place of file in one step: whoever
+// looks finds either the old backup or the new one, never none.
+bool replaceAtomically(const QString &temp, const QString &file, QString *error)
+{
+    if (!syncToDisk(temp, error))
+        return false;
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
+        *error = QStringLiteral("cannot rename %1 to %2: %3").arg(temp, file, QString::fromLocal8Bit(strerror(errno)));
         return false;
     }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        *error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        if (error->isEmpty())
-            *error = QStringLiteral("pg_dump ended with code %1").arg(process.exitCode());
-        return false;
-    }
+    // The rename itself must survive a power cut too.
+    QString ignored;
+    syncToDisk(QFileInfo(file).absolutePath(), &ignored);
     return true;
 }
 
+// The box that tells the user a backup is being written, while a window
+// system is there to show it. It has no buttons: the time limit ends a copy.
+class ProgressBox {
+public:
+    ProgressBox()
+    {
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            return;
+        m_box = new QProgressDialog(AutoBackup::kProgressText, QString(), 0, 0, QApplication::activeWindow());
+        m_box->setObjectName(QStringLiteral("dlgBackupProgress"));
+        m_box->setWindowModality(Qt::ApplicationModal);
+        m_box->setMinimumDuration(0);
+        m_box->show();
+    }
+    ~ProgressBox() { delete m_box; }
+    ProgressBox(const ProgressBox &) = delete;
+    ProgressBox &operator=(const ProgressBox &) = delete;
+
+private:
+    QPointer<QProgressDialog> m_box;
+};
+
 }  // namespace
 
-AutoBackup::Outcome AutoBackup::run(TdmData &data, const QDate &today)
+const QString AutoBackup::kProgressText = QStringLiteral("正在备份数据库，请稍候 .....");
+
+AutoBackup::Outcome AutoBackup::run(TdmData &data, const QDate &today, const BackupOptions &options)
 {
     bool ok = false;
     const QString folder = data.LookupText(QStringLiteral("select F_BakPath from sysInfo"), {}, &ok).trimmed();
@@ -134,7 +191,7 @@ AutoBackup::Outcome AutoBackup::run(TdmData &data, const QDate &today)
     bool written = false;
     {
         const BusyCursor busy;
-        written = writeBackupFile(data.ADOcnn(), data.ConnectionSettings(), file, &error);
+        written = writeBackupFile(data.ConnectionSettings(), file, &error, options);
     }
     if (!written) {
         qCWarning(lcBackup).noquote() << "backup to" << file << "failed:" << error;
@@ -150,15 +207,13 @@ QString AutoBackup::fileName(const QString &folder, const QDate &day)
                                  + QStringLiteral(".back"));
 }
 
-bool AutoBackup::writeBackupFile(QSqlDatabase db, const db::DbSettings &settings, const QString &file,
-                                 QString *error)
+bool AutoBackup::writeBackupFile(const db::DbSettings &settings, const QString &file, QString *error,
+                                 const BackupOptions &options)
 {
     QString localError;
     QString &err = error ? *error : localError;
     const QFileInfo target(file);
 
-    // The copy is written beside the target and only renamed when complete,
-    // so a failed backup never leaves a file that looks like a good one.
     QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".dpXXXXXX.tmp")));
     temp.setAutoRemove(false);
     if (!temp.open()) {
@@ -168,17 +223,24 @@ bool AutoBackup::writeBackupFile(QSqlDatabase db, const db::DbSettings &settings
     const QString tempName = temp.fileName();
     temp.close();
 
-    const bool done = db::Dialect::of(db).isSqlite() ? vacuumInto(db, tempName, &err)
-                                                      : dumpPostgres(settings, tempName, &err);
-    if (done) {
-        if (target.exists() && !QFile::remove(file)) {
-            err = QStringLiteral("cannot replace %1").arg(file);
-        } else if (QFile::rename(tempName, file)) {
-            return true;
-        } else {
-            err = QStringLiteral("cannot rename %1 to %2").arg(tempName, file);
-        }
+    bool done = false;
+    {
+        const ProgressBox progress;
+        done = settings.engine == db::Engine::Sqlite
+                   ? BackupJob(options.timeLimitMs).copySqlite(settings.sqliteFile, tempName, &err)
+                   : dumpPostgres(settings, tempName, options, &err);
     }
+    if (done && looksComplete(tempName, settings.engine, &err) && replaceAtomically(tempName, file, &err))
+        return true;
     QFile::remove(tempName);
     return false;
+}
+
+bool AutoBackup::writeBackupFile(QSqlDatabase db, const db::DbSettings &settings, const QString &file,
+                                 QString *error)
+{
+    db::DbSettings source = settings;
+    if (source.engine == db::Engine::Sqlite && source.sqliteFile.isEmpty())
+        source.sqliteFile = db.databaseName();
+    return writeBackupFile(source, file, error);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/backupjob.h"
 #include "db/dbsettings.h"
 
 #include <QDate>
@@ -7,6 +8,13 @@
 #include <QString>
 
 class TdmData;
+
+// How a backup copy is made: how long it may take, and which pg_dump writes
+// the copies of a PostgreSQL database (empty: the one installed here).
+struct BackupOptions {
+    int timeLimitMs = BackupJob::kDefaultTimeLimitMs;
+    QString pgDumpProgram;
+};
 
 // The daily automatic backup of the database into the backup folder kept in
 // sysInfo, and the writing of one backup file, shared with the backup window.
@@ -20,18 +28,28 @@ public:
         Failed          // reported to the user
     };
 
+    // The text of the box shown while a copy is written.
+    static const QString kProgressText;
+
     // Runs the automatic backup for the given day with the data module's
-    // connection and settings. Everything the user needs to know is shown
+    // connection settings. Everything the user needs to know is shown
     // through the message boxes; the outcome is for the caller and the tests.
-    static Outcome run(TdmData &data, const QDate &today = QDate::currentDate());
+    static Outcome run(TdmData &data, const QDate &today = QDate::currentDate(),
+                       const BackupOptions &options = BackupOptions());
 
     // The file of a day's backup in folder.
     static QString fileName(const QString &folder, const QDate &day);
 
-    // Writes a complete copy of the connected database to file, through a
-    // temporary file in the same folder that is renamed when complete; an
-    // existing file is replaced only then. SQLite: VACUUM INTO; PostgreSQL:
-    // pg_dump in its custom format with the connection settings.
-    static bool writeBackupFile(QSqlDatabase db, const db::DbSettings &settings,
-                                const QString &file, QString *error);
+    // Writes a complete copy of the configured database to file while a
+    // progress box shows and the event loop runs. The copy goes into a
+    // temporary file in the same folder, is checked, flushed to the disk and
+    // then renamed over file, so an earlier backup of that name stays intact
+    // until the new one is complete. SQLite: VACUUM INTO from the database
+    // file; PostgreSQL: pg_dump in its custom format.
+    static bool writeBackupFile(const db::DbSettings &settings, const QString &file, QString *error,
+                                const BackupOptions &options = BackupOptions());
+    // The same for callers that hold the connection: an SQLite copy is read
+    // from the connection's file when the settings name none.
+    static bool writeBackupFile(QSqlDatabase db, const db::DbSettings &settings, const QString &file,
+                                QString *error);
 };

@@ -9,7 +9,8 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("velconf"));
     QTextStream out(stdout);
     QTextStream err(stderr);
-    const int code = VelconfCommand(out, err).run(QCoreApplication::arguments());
+    QTextStream in(stdin);
+    const int code = VelconfCommand(out, err, &in).run(QCoreApplication::arguments());
     out.flush();
     err.flush();
     return code;

@@ -2,6 +2,7 @@
 
 #include "app/rules/appconfig.h"
 #include "app/rules/passwordcodec.h"
+#include "db/dbsettings.h"
 #include "setup/connectiontester.h"
 #include "setup/installer.h"
 #include "setup/setupmessages.h"
@@ -15,7 +16,8 @@ QString VelconfCommand::usage()
         "Usage: velconf --install [--replace] [--config PATH]\n"
         "       velconf --test [--config PATH]\n"
         "       velconf --configure [--driver sqlite|postgres] [--server HOST[:PORT]] [--database NAME]\n"
-        "                           [--user NAME] [--password TEXT] [--config PATH]\n"
+        "                           [--user NAME] [--password-stdin | --password TEXT]\n"
+        "                           [--sslmode MODE] [--config PATH]\n"
         "\n"
         "  --install        create the database Config.ini names, with its tables and seed rows\n"
         "  --replace        with --install: move an existing database of that name aside\n"
@@ -23,6 +25,12 @@ QString VelconfCommand::usage()
         "  --test           open the connection and read the operator table\n"
         "  --configure      write the given connection settings into Config.ini\n"
         "                   (the password in its stored form) and keep the rest of the file\n"
+        "  --password-stdin with --configure: read the password as one line from standard\n"
+        "                   input (a pipe or a file), so that it never shows in the process list\n"
+        "  --password TEXT  with --configure: the password on the command line, where other\n"
+        "                   users of the machine can read it\n"
+        "  --sslmode MODE   with --configure: disable, allow, prefer (default), require,\n"
+        "                   verify-ca or verify-full\n"
         "  --config PATH    the Config.ini to use (default: beside the program)\n");
 }
 
@@ -40,8 +48,10 @@ int VelconfCommand::run(const QStringList &arguments)
         QCommandLineOption(QStringLiteral("server"), QString(), QStringLiteral("HOST")),
         QCommandLineOption(QStringLiteral("database"), QString(), QStringLiteral("NAME")),
         QCommandLineOption(QStringLiteral("user"), QString(), QStringLiteral("NAME")),
-        QCommandLineOption(QStringLiteral("password"), QString(), QStringLiteral("TEXT"))};
-    parser.addOptions({install, replace, test, config, help, configure});
+        QCommandLineOption(QStringLiteral("password"), QString(), QStringLiteral("TEXT")),
+        QCommandLineOption(QStringLiteral("sslmode"), QString(), QStringLiteral("MODE"))};
+    const QCommandLineOption passwordStdin(QStringLiteral("password-stdin"));
+    parser.addOptions({install, replace, test, config, help, configure, passwordStdin});
     parser.addOptions(connectionKeys);
 
     if (!parser.parse(arguments)) {
@@ -51,16 +61,17 @@ int VelconfCommand::run(const QStringList &arguments)
     const bool wantsInstall = parser.isSet(install);
     const bool wantsTest = parser.isSet(test);
     const bool wantsConfigure = parser.isSet(configure);
-    bool givesConnectionKeys = false;
+    bool givesConnectionKeys = parser.isSet(passwordStdin);
     for (const QCommandLineOption &key : connectionKeys)
         givesConnectionKeys = givesConnectionKeys || parser.isSet(key);
     if (wantsConfigure && !parser.isSet(help)) {
-        if (wantsInstall || wantsTest || parser.isSet(replace) || !parser.positionalArguments().isEmpty()) {
+        if (wantsInstall || wantsTest || parser.isSet(replace) || !parser.positionalArguments().isEmpty()
+            || (parser.isSet(passwordStdin) && parser.isSet(QStringLiteral("password")))) {
             m_err << usage();
             return 2;
         }
         const QString path = parser.isSet(config) ? parser.value(config) : AppConfig::locate(arguments);
-        return writeConnection(path, parser, connectionKeys);
+        return writeConnection(path, parser, connectionKeys, parser.isSet(passwordStdin));
     }
     if (givesConnectionKeys && !parser.isSet(help)) {
         m_err << usage();
@@ -103,9 +114,27 @@ int VelconfCommand::run(const QStringList &arguments)
     return o.ok ? 0 : 1;
 }
 
-int VelconfCommand::writeConnection(const QString &path, const QCommandLineParser &parser,
-                                    const QList<QCommandLineOption> &keys)
+bool VelconfCommand::readPasswordLine(QString *password)
 {
+    if (!m_in)
+        return false;
+    QString line = m_in->readLine();
+    if (line.isNull())
+        return false;
+    if (line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    *password = line;
+    return true;
+}
+
+int VelconfCommand::writeConnection(const QString &path, const QCommandLineParser &parser,
+                                    const QList<QCommandLineOption> &keys, bool passwordFromInput)
+{
+    QString password;
+    if (passwordFromInput && !readPasswordLine(&password)) {
+        m_err << "--password-stdin: no password line on standard input; nothing was changed\n";
+        return 1;
+    }
     AppConfig settings(path, AppConfig::Program::SetupTool);
     QString error;
     if (!settings.load(&error)) {
@@ -113,17 +142,30 @@ int VelconfCommand::writeConnection(const QString &path, const QCommandLineParse
         return 1;
     }
     IniFile &ini = settings.ini();
+    // An empty line is an empty password, which is allowed.
+    if (passwordFromInput)
+        ini.setValue(QStringLiteral("DBConn"), QStringLiteral("password"), SavePass(password));
     for (const QCommandLineOption &key : keys) {
         if (!parser.isSet(key))
             continue;
         const QString name = key.names().constFirst();
         const QString value = parser.value(key).trimmed();
-        if (name == QLatin1String("password"))
+        if (name == QLatin1String("password")) {
             ini.setValue(QStringLiteral("DBConn"), name, SavePass(parser.value(key)));
-        else if (name == QLatin1String("database"))
+        } else if (name == QLatin1String("database")) {
             ini.setValue(QStringLiteral("DBConn"), QStringLiteral("dataBase"), value);
-        else
+        } else if (name == QLatin1String("sslmode")) {
+            // Checked here too: an SQLite configuration never reads it, yet keeps it.
+            if (!db::isValidSslMode(value.toLower())) {
+                m_err << QStringLiteral("unknown sslmode \"%1\" (disable, allow, prefer, require, verify-ca or "
+                                        "verify-full); nothing was changed\n")
+                             .arg(value);
+                return 1;
+            }
+            ini.setValue(QStringLiteral("DBConn"), name, value.toLower());
+        } else {
             ini.setValue(QStringLiteral("DBConn"), name, value);
+        }
     }
     db::DbSettings check;
     if (!settings.toDbSettings(&check, &error)) {

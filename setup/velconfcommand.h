@@ -9,11 +9,15 @@ class QCommandLineParser;
 class QTextStream;
 
 // The setup tool's command line: --install [--replace], --test and
-// --configure with connection keys, each with an optional --config PATH. Returns the exit code: 0 done, 1 refused or failed,
-// 2 wrong arguments.
+// --configure with connection keys, each with an optional --config PATH.
+// Returns the exit code: 0 done, 1 refused or failed, 2 wrong arguments.
+// in is where --password-stdin reads the password from (none: refused).
 class VelconfCommand {
 public:
-    VelconfCommand(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
+    VelconfCommand(QTextStream &out, QTextStream &err, QTextStream *in = nullptr)
+        : m_out(out), m_err(err), m_in(in)
+    {
+    }
 
     int run(const QStringList &arguments);
 
@@ -21,8 +25,11 @@ public:
 
 private:
     int writeConnection(const QString &path, const QCommandLineParser &parser,
-                        const QList<QCommandLineOption> &keys);
+                        const QList<QCommandLineOption> &keys, bool passwordFromInput);
+    // One line of the input without its line end; false when there is none.
+    bool readPasswordLine(QString *password);
 
     QTextStream &m_out;
     QTextStream &m_err;
+    QTextStream *m_in;
 };

@@ -13,7 +13,8 @@
 #include <QTemporaryDir>
 
 // The setup tool's command line, run as the real program against a Config.ini
-// of its own: installing, testing, refusing to overwrite and moving aside.
+// of its own: installing, testing, refusing to overwrite and moving aside,
+// and writing the connection, with the password read from standard input.
 class TestVelconf : public QObject {
     Q_OBJECT
 
@@ -27,6 +28,11 @@ private slots:
     void blankDatabaseNameInstallsNothing();
     void testReportsWhyItFails();
     void configureWritesTheConnection();
+    void passwordFromStandardInput_data();
+    void passwordFromStandardInput();
+    void passwordFromStandardInputReachesTheServer();
+    void sslMode_data();
+    void sslMode();
     void argumentsAndUsage_data();
     void argumentsAndUsage();
 
@@ -36,7 +42,9 @@ private:
         QString out;
         QString err;
     };
-    Result velconf(const QStringList &arguments);
+    // Runs the tool with input on its standard input, which is then closed.
+    Result velconf(const QStringList &arguments, const QByteArray &input = QByteArray());
+    QByteArray configText();
     // Writes Config.ini for the engine under test, naming `database`.
     void writeConfig(const QString &database, const QByteArray &extra = QByteArray());
     db::DbSettings configuredSettings();
@@ -65,11 +73,13 @@ void TestVelconf::cleanup()
     m_toDrop.clear();
 }
 
-TestVelconf::Result TestVelconf::velconf(const QStringList &arguments)
+TestVelconf::Result TestVelconf::velconf(const QStringList &arguments, const QByteArray &input)
 {
     Result result;
     QProcess process;
     process.start(QDir(qEnvironmentVariable("VELMORA_BIN_DIR")).filePath(QStringLiteral("velconf")), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
@@ -123,6 +133,103 @@ void TestVelconf::configureWritesTheConnection()
                  .exitCode,
              1);
     QCOMPARE(velconf({QStringLiteral("--test"), QStringLiteral("--user"), QStringLiteral("x")}).exitCode, 2);
+}
+
+QByteArray TestVelconf::configText()
+{
+    QFile f(m_configPath);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+}
+
+void TestVelconf::passwordFromStandardInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("password");
+    QTest::newRow("one line") << QByteArray("密码 1;x\n") << 0 << QStringLiteral("密码 1;x");
+    QTest::newRow("no line end") << QByteArray("密码 1;x") << 0 << QStringLiteral("密码 1;x");
+    QTest::newRow("windows line end") << QByteArray("secret\r\n") << 0 << QStringLiteral("secret");
+    QTest::newRow("blanks are part of it") << QByteArray(" a b \n") << 0 << QStringLiteral(" a b ");
+    QTest::newRow("only the first line") << QByteArray("first\nsecond\n") << 0 << QStringLiteral("first");
+    QTest::newRow("empty line: empty password") << QByteArray("\n") << 0 << QString();
+    QTest::newRow("nothing: refused") << QByteArray() << 1 << QStringLiteral("old");
+}
+
+void TestVelconf::passwordFromStandardInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, password);
+    QFile f(m_configPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[DBConn]\npassword=" + SavePass(QStringLiteral("old")).toUtf8() + "\n");
+    f.close();
+    const QByteArray before = configText();
+
+    const Result r = velconf({QStringLiteral("--configure"), QStringLiteral("--config"), m_configPath,
+                              QStringLiteral("--database"), QStringLiteral("stdin"),
+                              QStringLiteral("--password-stdin")},
+                             input);
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+    if (exitCode != 0)
+        QCOMPARE(configText(), before);
+    AppConfig config(m_configPath, AppConfig::Program::Client);
+    QVERIFY(config.load());
+    QCOMPARE(config.password(), password);
+}
+
+void TestVelconf::passwordFromStandardInputReachesTheServer()
+{
+    if (m_engine.engine != db::Engine::Postgres)
+        QSKIP("an SQLite database has no password");
+    m_toDrop.append(m_engine);
+    const QStringList configure{QStringLiteral("--configure"), QStringLiteral("--config"), m_configPath,
+                                QStringLiteral("--driver"), QStringLiteral("postgres"), QStringLiteral("--server"),
+                                m_engine.host + QLatin1Char(':') + QString::number(m_engine.port),
+                                QStringLiteral("--user"), m_engine.user, QStringLiteral("--database"),
+                                m_engine.database, QStringLiteral("--password-stdin")};
+    const QStringList onConfig{QStringLiteral("--config"), m_configPath};
+
+    Result r = velconf(configure, m_engine.password.toUtf8() + "\n");
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    r = velconf(QStringList{QStringLiteral("--install")} + onConfig);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    r = velconf(QStringList{QStringLiteral("--test")} + onConfig);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+
+    r = velconf(configure, m_engine.password.toUtf8() + "-wrong\n");
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    r = velconf(QStringList{QStringLiteral("--test")} + onConfig);
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(SetupMessages::kServerUnreachable), qPrintable(r.err));
+}
+
+void TestVelconf::sslMode_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("verify-full") << QStringLiteral("verify-full") << 0 << QStringLiteral("verify-full");
+    QTest::newRow("upper case") << QStringLiteral("Require") << 0 << QStringLiteral("require");
+    QTest::newRow("unknown") << QStringLiteral("bogus") << 1 << QStringLiteral("prefer");
+    QTest::newRow("another option hidden in it") << QStringLiteral("disable host=evil") << 1
+                                                 << QStringLiteral("prefer");
+}
+
+void TestVelconf::sslMode()
+{
+    QFETCH(QString, given);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stored);
+    // Checked even while the file names SQLite, which keeps it for a later move to a server.
+    const Result r = velconf({QStringLiteral("--configure"), QStringLiteral("--config"), m_configPath,
+                              QStringLiteral("--sslmode"), given});
+    QVERIFY2(r.exitCode == exitCode, qPrintable(r.err));
+    if (exitCode != 0)
+        QVERIFY(!QFile::exists(m_configPath));
+    AppConfig config(m_configPath, AppConfig::Program::Client);
+    QVERIFY(config.load());
+    QCOMPARE(config.sslMode(), stored);
 }
 
 void TestVelconf::writeConfig(const QString &database, const QByteArray &extra)
@@ -306,6 +413,12 @@ void TestVelconf::argumentsAndUsage_data()
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 2;
     QTest::newRow("replace alone") << QStringList{QStringLiteral("--replace")} << 2;
     QTest::newRow("install and test") << QStringList{QStringLiteral("--install"), QStringLiteral("--test")} << 2;
+    QTest::newRow("password from input without configure")
+        << QStringList{QStringLiteral("--test"), QStringLiteral("--password-stdin")} << 2;
+    QTest::newRow("both forms of the password")
+        << QStringList{QStringLiteral("--configure"), QStringLiteral("--password"), QStringLiteral("x"),
+                       QStringLiteral("--password-stdin")}
+        << 2;
 }
 
 void TestVelconf::argumentsAndUsage()
