@@ -4,6 +4,7 @@
 #include "app/rules/messages.h"
 #include "app/recordmanager/captiongrid.h"
 #include "app/recordmanager/editwindowframe.h"
+#include "app/recordmanager/inputs/textlimit.h"
 #include "app/recordmanager/numberedit.h"
 #include "estate/rules/parkingrules.h"
 #include "estate/tfrmcarposgl.h"
@@ -20,10 +21,11 @@ NumberEdit *moneyInput(const char *name, QWidget *parent)
 {
     auto *edit = new NumberEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setDecimals(4);
     edit->setDisplayFormat(QStringLiteral("￥,0.00##;-￥,0.00##"));
     return edit;
 }
+
+const QString kTable = QStringLiteral("T_carPos");
 
 }  // namespace
 
@@ -35,9 +37,9 @@ TfrmCarPosEdit::TfrmCarPosEdit(TfrmCarPosGL *list)
     setObjectName(QStringLiteral("TfrmCarPosEdit"));
     setWindowTitle(QStringLiteral("车位档案 - 新增"));
     m_code->setObjectName(QStringLiteral("edtCode"));
-    m_code->setMaxLength(50);
+    TextLimit::apply(m_code, TextLimit::forColumn(kTable, QStringLiteral("F_code")));
     m_address->setObjectName(QStringLiteral("edtAddress"));
-    m_address->setMaxLength(255);
+    TextLimit::apply(m_address, TextLimit::forColumn(kTable, QStringLiteral("F_address")));
     m_memo->setObjectName(QStringLiteral("Memo1"));
     m_memo->setTabChangesFocus(true);
 
@@ -62,9 +64,19 @@ TfrmCarPosEdit::TfrmCarPosEdit(TfrmCarPosGL *list)
 
 bool TfrmCarPosEdit::save()
 {
+    const QList<QPair<NumberEdit *, QString>> prices = {{m_salePrice, QStringLiteral("预售价格：")},
+                                                         {m_rentPrice, QStringLiteral("预租价格：")}};
+    for (const auto &[price, caption] : prices) {
+        if (!price->problem().isEmpty()) {
+            ShowMess(caption + price->problem(), MessError);
+            price->setFocus();
+            price->selectAll();
+            return false;
+        }
+    }
     const estate::RuleOutcome outcome = estate::ParkingRules(dmData().ADOcnn())
-                                            .create(m_code->text(), m_address->text(), m_salePrice->valueFromText(m_salePrice->text()),
-                                                    m_rentPrice->valueFromText(m_rentPrice->text()), m_memo->toPlainText());
+                                            .create(m_code->text(), m_address->text(), m_salePrice->value(),
+                                                    m_rentPrice->value(), m_memo->toPlainText());
     if (!outcome.isDone()) {
         ShowMess(outcome.message, outcome.kind);
         if (!outcome.focus.isEmpty()) {

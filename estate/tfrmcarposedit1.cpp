@@ -5,6 +5,8 @@
 #include "app/recordmanager/captiongrid.h"
 #include "app/recordmanager/editwindowframe.h"
 #include "app/recordmanager/fieldwidgetfactory.h"
+#include "app/recordmanager/inputs/fieldinput.h"
+#include "app/recordmanager/inputs/textlimit.h"
 #include "app/recordmanager/numberedit.h"
 #include "estate/rules/housepickerquery.h"
 #include "estate/tdlgfcinfocx.h"
@@ -24,11 +26,14 @@
 
 namespace {
 
-QLineEdit *line(const char *name, QWidget *parent, bool readOnly = false)
+const QString kTable = QStringLiteral("T_carPos");
+
+// A one-line input of a column of the parking table, typing held to the column's width.
+QLineEdit *line(const char *name, const char *column, QWidget *parent, bool readOnly = false)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
-    edit->setMaxLength(50);
+    TextLimit::apply(edit, TextLimit::forColumn(kTable, QString::fromLatin1(column)));
     if (readOnly) {
         edit->setReadOnly(true);
         QPalette palette = edit->palette();
@@ -52,12 +57,14 @@ FieldDef employeeField()
 }  // namespace
 
 TfrmCarPosEdit1::TfrmCarPosEdit1(TfrmCarPosGL *list)
-    : QDialog(list), m_list(list), m_code(line("edtCode", this, true)), m_address(line("edtAddress", this, true)),
-      m_room(line("edtFZcode", this)), m_find(new QToolButton(this)), m_area(line("edtXQname", this, true)),
-      m_owner(line("edtFZname", this, true)), m_carCode(line("edtCarCode", this)), m_phone(line("edtPhone", this)),
-      m_handPhone(line("edtHandPhone", this)), m_from(new TickDateEdit(this)), m_to(new TickDateEdit(this)),
-      m_status(new QComboBox(this)), m_amount(new NumberEdit(this)),
-      m_employee(qobject_cast<QComboBox *>(FieldWidgetFactory::create(employeeField(), this))),
+    : QDialog(list), m_list(list), m_code(line("edtCode", "F_code", this, true)),
+      m_address(line("edtAddress", "F_address", this, true)), m_room(line("edtFZcode", "F_FZcode", this)),
+      m_find(new QToolButton(this)), m_area(line("edtXQname", "F_XQname", this, true)),
+      m_owner(line("edtFZname", "F_FZname", this, true)), m_carCode(line("edtCarCode", "F_CarCode", this)),
+      m_phone(line("edtPhone", "F_phone", this)), m_handPhone(line("edtHandPhone", "F_handPhone", this)),
+      m_from(new TickDateEdit(this)), m_to(new TickDateEdit(this)), m_status(new QComboBox(this)),
+      m_amount(new NumberEdit(this)),
+      m_employee(qobject_cast<QComboBox *>(FieldWidgetFactory::create(employeeField(), kTable, this)->widget())),
       m_outOfUse(new QCheckBox(QStringLiteral("停  用"), this)), m_memo(new QPlainTextEdit(this)),
       m_frame(new EditWindowFrame(this, QStringLiteral("销售、租赁车位管理"), list))
 {
@@ -70,6 +77,7 @@ TfrmCarPosEdit1::TfrmCarPosEdit1(TfrmCarPosGL *list)
     m_to->setObjectName(QStringLiteral("dtpToDate"));
     m_status->setObjectName(QStringLiteral("cbbCQstatus"));
     m_status->setEditable(true);
+    TextLimit::apply(m_status->lineEdit(), TextLimit::forColumn(kTable, QStringLiteral("F_CQstatus")));
     m_status->addItems({QStringLiteral("空闲"), QStringLiteral("出售"), QStringLiteral("出租")});
     m_amount->setObjectName(QStringLiteral("ceSJprice"));
     m_amount->setDisplayFormat(dmData().TotalFormat());
@@ -129,27 +137,31 @@ int TfrmCarPosEdit1::OpenInMode(int mode)
 void TfrmCarPosEdit1::display(const estate::ParkingSale &sale)
 {
     m_sale = sale;
-    m_room->setText(sale.room);
-    m_area->setText(sale.area);
-    m_owner->setText(sale.owner);
-    m_carCode->setText(sale.carCode);
-    m_phone->setText(sale.phone);
-    m_handPhone->setText(sale.handPhone);
+    showText(m_room, "F_FZcode", sale.room);
+    showText(m_area, "F_XQname", sale.area);
+    showText(m_owner, "F_FZname", sale.owner);
+    showText(m_carCode, "F_CarCode", sale.carCode);
+    showText(m_phone, "F_phone", sale.phone);
+    showText(m_handPhone, "F_handPhone", sale.handPhone);
     m_from->set(sale.fromDate, sale.fromTicked);
     m_to->set(sale.toDate, sale.toTicked);
     m_status->setCurrentIndex(-1);
-    m_status->setEditText(sale.status);
+    showText(m_status->lineEdit(), "F_CQstatus", sale.status);
     m_amount->setValue(sale.amount);
-    m_employee->setCurrentIndex(-1);
-    m_employee->setEditText(sale.employee);
+    FieldInput::of(m_employee)->setValue(sale.employee);
     m_outOfUse->setChecked(sale.outOfUse);
     m_memo->setPlainText(sale.memo);
 }
 
+void TfrmCarPosEdit1::showText(QLineEdit *edit, const char *column, const QString &text)
+{
+    TextLimit::show(edit, text, TextLimit::forColumn(kTable, QString::fromLatin1(column)));
+}
+
 void TfrmCarPosEdit1::LoadFields(bool fromRecord)
 {
-    m_code->setText(m_list->currentValue(QStringLiteral("F_code")).toString());
-    m_address->setText(m_list->currentValue(QStringLiteral("F_address")).toString());
+    showText(m_code, "F_code", m_list->currentValue(QStringLiteral("F_code")).toString());
+    showText(m_address, "F_address", m_list->currentValue(QStringLiteral("F_address")).toString());
     const QDate today = QDate::currentDate();
     if (fromRecord) {
         display(estate::ParkingSale::fromValues(
@@ -176,7 +188,7 @@ estate::ParkingSale TfrmCarPosEdit1::collect() const
     s.toDate = m_to->date();
     s.toTicked = m_to->isTicked();
     s.status = m_status->currentText();
-    s.amount = m_amount->valueFromText(m_amount->text());
+    s.amount = m_amount->value();
     s.employee = m_employee->currentText();
     s.outOfUse = m_outOfUse->isChecked();
     s.memo = m_memo->toPlainText();
@@ -193,14 +205,20 @@ void TfrmCarPosEdit1::chooseHousehold()
     if (const std::optional<estate::SoldHouse> house = estate::HousePickerQuery::soldHouse(chosen, nullptr,
                                                                                           dmData().ADOcnn())) {
         m_sale.takeHouse(*house);
-        m_room->setText(house->code);
-        m_area->setText(house->area);
-        m_owner->setText(house->owner);
+        showText(m_room, "F_FZcode", house->code);
+        showText(m_area, "F_XQname", house->area);
+        showText(m_owner, "F_FZname", house->owner);
     }
 }
 
 bool TfrmCarPosEdit1::save()
 {
+    if (!m_amount->problem().isEmpty()) {
+        ShowMess(QStringLiteral("收费金额：") + m_amount->problem(), MessError);
+        m_amount->setFocus();
+        m_amount->selectAll();
+        return false;
+    }
     const QVariant id = m_list->currentValue(QStringLiteral("F_ID"));
     const estate::RuleOutcome outcome = estate::ParkingRules(dmData().ADOcnn()).saveSale(
         id.toInt(), collect(),

@@ -40,6 +40,8 @@ public:
 
 private:
     void display(const estate::ParkingSale &sale);
+    // Shows a text whole in an input of a column (see TextLimit).
+    static void showText(QLineEdit *edit, const char *column, const QString &text);
     estate::ParkingSale collect() const;
 
     TfrmCarPosGL *m_list;

@@ -3,7 +3,7 @@
 #include "app/datamodule.h"
 #include "app/rules/messages.h"
 #include "app/recordmanager/editwindowframe.h"
-#include "app/recordmanager/fieldwidgetfactory.h"
+#include "app/recordmanager/inputs/textlimit.h"
 #include "app/recordmanager/recordform.h"
 #include "estate/rules/emptydate.h"
 #include "estate/rules/houserules.h"
@@ -50,6 +50,13 @@ void tint(QWidget *input, bool locked)
     input->setPalette(palette);
 }
 
+const QString kTable = QStringLiteral("T_FCinfo");
+
+int sexLimit()
+{
+    return TextLimit::forColumn(kTable, QStringLiteral("F_FZsex"));
+}
+
 }  // namespace
 
 TfrmFCinfoEdit::TfrmFCinfoEdit(TfrmFCinfoGL *list)
@@ -70,6 +77,7 @@ TfrmFCinfoEdit::TfrmFCinfoEdit(TfrmFCinfoGL *list)
     m_contract = new RecordForm(HouseWindowDefs::contractPage(), contractPage);
     m_sex->setObjectName(QStringLiteral("cbbFZsex"));
     m_sex->setEditable(true);
+    TextLimit::apply(m_sex->lineEdit(), sexLimit());
     m_sex->addItems({QStringLiteral("男"), QStringLiteral("女")});
     m_sex->setCurrentIndex(-1);
     m_sex->setMinimumWidth(120);
@@ -125,9 +133,9 @@ void TfrmFCinfoEdit::lockInputs()
     const bool houseLocked = HouseModes::locksHouseGroup(m_mode);
     const bool contractLocked = HouseModes::locksContractPage(m_mode);
     for (const FieldDef &f : m_house->fields())
-        FieldWidgetFactory::setReadOnly(m_house->input(f.column), f, houseLocked);
+        m_house->setReadOnly(f.column, houseLocked);
     for (const FieldDef &f : m_contract->fields())
-        FieldWidgetFactory::setReadOnly(m_contract->input(f.column), f, contractLocked);
+        m_contract->setReadOnly(f.column, contractLocked);
     tint(m_sex, contractLocked);
 }
 
@@ -140,7 +148,7 @@ void TfrmFCinfoEdit::LoadFields(bool fromRecord)
         m_contract->loadRecord(valueOf);
         m_resident->loadRecord(valueOf);
         m_sex->setCurrentIndex(-1);
-        m_sex->setEditText(valueOf(QStringLiteral("F_FZsex")).toString());
+        TextLimit::show(m_sex->lineEdit(), valueOf(QStringLiteral("F_FZsex")).toString(), sexLimit());
         const QVariant contractDate = valueOf(QStringLiteral("F_HTdate"));
         m_contractDateWasNone = estate::EmptyDate::isNone(contractDate);
         m_contract->setValue(QStringLiteral("F_HTdate"),
@@ -153,7 +161,7 @@ void TfrmFCinfoEdit::LoadFields(bool fromRecord)
         m_contract->clearInputs(false);
         m_resident->clearInputs(false);
         m_sex->setCurrentIndex(-1);
-        m_sex->setEditText(QString());
+        TextLimit::show(m_sex->lineEdit(), QString(), sexLimit());
         m_contract->setValue(QStringLiteral("F_HTdate"), today);
         m_moveIn->set(today, false);
         m_contractDateWasNone = false;
@@ -169,15 +177,29 @@ QVariantMap TfrmFCinfoEdit::values() const
             v.insert(pair.first, pair.second);
     }
     v.insert(QStringLiteral("F_FZsex"), m_sex->currentText());
+    const QDate contractDate = estate::HouseRules::contractDateToStore(
+        m_mode, m_contractDateWasNone, m_contractDateTouched, m_contract->value(QStringLiteral("F_HTdate")).toDate());
+    // A contract date left empty stays exactly as it was stored (NULL, an
+    // old marker or an unreadable text), not rewritten as another marker.
+    const bool keptEmpty = m_contractDateWasNone && !m_contractDateTouched && contractDate == estate::EmptyDate::none();
     v.insert(QStringLiteral("F_HTdate"),
-             estate::HouseRules::contractDateToStore(m_mode, m_contractDateWasNone, m_contractDateTouched,
-                                                     m_contract->value(QStringLiteral("F_HTdate")).toDate()));
+             keptEmpty ? m_contract->loadedValue(QStringLiteral("F_HTdate")) : QVariant(contractDate));
     v.insert(QStringLiteral("F_RZdate"), m_moveIn->isTicked() ? m_moveIn->date() : QDate());
     return v;
 }
 
 bool TfrmFCinfoEdit::save()
 {
+    // A number that does not read as one is refused on its own page.
+    const QList<QPair<RecordForm *, int>> forms = {{m_house, -1}, {m_contract, 0}, {m_resident, 1}};
+    for (const auto &[form, page] : forms) {
+        if (form->firstUnreadable().isEmpty())
+            continue;
+        if (page >= 0)
+            m_pages->setCurrentIndex(page);
+        form->checkReadable();
+        return false;
+    }
     const bool updates = !HouseModes::inserts(m_mode);
     const int editedId = updates ? m_list->currentValue(QStringLiteral("F_ID")).toInt() : 0;
     const estate::RuleOutcome outcome = estate::HouseRules(dmData().ADOcnn()).save(m_mode, values(), editedId);

@@ -61,7 +61,7 @@ std::optional<QVariant> FormSave::run(const EditWindowDef &definition, RecordFor
         focusInput(form, codeColumn);
         return std::nullopt;
     }
-    if (!rules.checkInputs())
+    if (!form->checkReadable() || !rules.checkInputs())
         return std::nullopt;
 
     RecordSaver saver(dmData().ADOcnn());

@@ -2,68 +2,159 @@
 
 #include "app/rules/numberformat.h"
 
-#include <QLineEdit>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QRegularExpression>
+#include <QValidator>
 
-NumberEdit::NumberEdit(QWidget *parent) : QDoubleSpinBox(parent)
+#include <cmath>
+
+namespace {
+
+bool isCurrencySign(QChar c)
 {
-    setButtonSymbols(QAbstractSpinBox::NoButtons);
-    setRange(-1e12, 1e12);
-    setDecimals(4);
+    return c == QChar(0xFFE5) || c == QChar(0x00A5);
+}
+
+// What may be typed at all; whether the text is one number is for parse().
+class NumberCharacters : public QValidator {
+public:
+    explicit NumberCharacters(NumberEdit *edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString &input, int &) const override
+    {
+        for (const QChar c : std::as_const(input)) {
+            const bool allowed = c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('-') || c == QLatin1Char('+')
+                                 || c.isSpace() || isCurrencySign(c)
+                                 || (c == QLatin1Char('.') && !m_edit->integerOnly());
+            if (!allowed)
+                return Invalid;
+        }
+        return NumberEdit::parse(input, m_edit->integerOnly()) ? Acceptable : Intermediate;
+    }
+
+private:
+    const NumberEdit *m_edit;
+};
+
+}  // namespace
+
+NumberEdit::NumberEdit(QWidget *parent) : QLineEdit(parent)
+{
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-    setKeyboardTracking(true);
+    setValidator(new NumberCharacters(this));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_showing)
+            read(text);
+    });
+    showValue();
+}
+
+std::optional<double> NumberEdit::parse(const QString &text, bool integerOnly)
+{
+    QString plain;
+    for (const QChar c : text) {
+        if (!c.isSpace() && !isCurrencySign(c))
+            plain += c;
+    }
+    if (plain.isEmpty())
+        return 0.0;
+    static const QRegularExpression number(QStringLiteral("^[-+]?(\\d+|\\d{1,3}(,\\d{3})+)?(\\.\\d*)?$"));
+    if (!number.match(plain).hasMatch() || !plain.contains(QRegularExpression(QStringLiteral("\\d"))))
+        return std::nullopt;
+    if (integerOnly && plain.contains(QLatin1Char('.')))
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.remove(QLatin1Char(',')).toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+QString NumberEdit::wholeText(double value)
+{
+    return QString::number(value, 'f', QLocale::FloatingPointShortest);
 }
 
 void NumberEdit::setDisplayFormat(const QString &format)
 {
     m_format = format;
-    setValue(value());
-    lineEdit()->setText(textFromValue(value()));
+    if (m_problem.isEmpty())
+        showValue();
 }
 
-QString NumberEdit::plain(const QString &text)
+void NumberEdit::setIntegerOnly(bool integerOnly)
 {
-    QString out;
-    for (const QChar c : text) {
-        if (c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-'))
-            out += c;
+    m_integerOnly = integerOnly;
+}
+
+void NumberEdit::setValue(double value)
+{
+    const bool changed = value != m_value;
+    m_value = value;
+    m_problem.clear();
+    markProblem();
+    showValue();
+    if (changed)
+        emit valueChanged(m_value);
+}
+
+void NumberEdit::read(const QString &text)
+{
+    const std::optional<double> typed = parse(text, m_integerOnly);
+    if (!typed) {
+        const QString shown = text.trimmed();
+        if (m_integerOnly && parse(text))
+            m_problem = QStringLiteral("“") + shown + QStringLiteral("”不是整数，请输入整数！");
+        else if (shown.contains(QLatin1Char(',')) && parse(QString(text).remove(QLatin1Char(','))))
+            m_problem = QStringLiteral("“") + shown + QStringLiteral("”的千位分隔符位置不对，请重新输入！");
+        else
+            m_problem = QStringLiteral("“") + shown + QStringLiteral("”不是正确的数字，请重新输入！");
+        markProblem();
+        return;
     }
-    return out;
+    const bool changed = *typed != m_value;
+    m_value = *typed;
+    m_problem.clear();
+    markProblem();
+    if (changed)
+        emit valueChanged(m_value);
 }
 
-QString NumberEdit::textFromValue(double value) const
+void NumberEdit::showValue()
 {
-    if (!m_format.isEmpty())
-        return formatNumber(value, m_format);
-    QString text = QString::number(value, 'f', decimals());
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    if (hasFocus())
+        setShownText(wholeText(m_value));
+    else
+        setShownText(m_format.isEmpty() ? wholeText(m_value) : formatNumber(m_value, m_format));
 }
 
-double NumberEdit::valueFromText(const QString &text) const
+void NumberEdit::setShownText(const QString &text)
 {
-    return plain(text).toDouble();
+    m_showing = true;
+    setText(text);
+    m_showing = false;
 }
 
-QValidator::State NumberEdit::validate(QString &input, int &pos) const
+void NumberEdit::markProblem()
 {
-    Q_UNUSED(pos)
-    const QString p = plain(input);
-    if (p.isEmpty() || p == QLatin1String("-") || p == QLatin1String(".") || p == QLatin1String("-."))
-        return QValidator::Intermediate;
-    bool ok = false;
-    p.toDouble(&ok);
-    if (!ok)
-        return QValidator::Invalid;
-    for (const QChar c : input) {
-        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char(',')
-              || c == QChar(0xFFE5) || c == QChar(0x00A5) || c.isSpace()))
-            return QValidator::Invalid;
-    }
-    return QValidator::Acceptable;
+    setToolTip(m_problem);
+    QPalette p = palette();
+    p.setColor(QPalette::Text, m_problem.isEmpty() ? QApplication::palette(this).color(QPalette::Text) : QColor(Qt::red));
+    setPalette(p);
+}
+
+void NumberEdit::focusInEvent(QFocusEvent *event)
+{
+    // The whole value to edit; typed text that is not a number stays as typed.
+    if (m_problem.isEmpty() && event->reason() != Qt::PopupFocusReason && !text().trimmed().isEmpty())
+        setShownText(wholeText(m_value));
+    QLineEdit::focusInEvent(event);
+}
+
+void NumberEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (m_problem.isEmpty() && event->reason() != Qt::PopupFocusReason && !text().trimmed().isEmpty())
+        showValue();
 }

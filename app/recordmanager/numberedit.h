@@ -1,11 +1,20 @@
 #pragma once
 
-#include <QDoubleSpinBox>
+#include <QLineEdit>
 
-// A number input that shows its value in a display format of the number
-// notation ("0.##", "￥,0.00") and takes typed numbers with or without the
-// currency sign and thousands separators.
-class NumberEdit : public QDoubleSpinBox {
+#include <optional>
+
+// A number input that holds its value exactly. While it is not being edited
+// it shows the value in a display format of the number notation ("0.##",
+// "￥,0.00"); while it has the focus it shows the whole value, so that only
+// the display limits the decimals and nothing is rounded by showing it.
+//
+// Typed text is read with or without the currency sign and with thousands
+// separators in their places ("1,500.25"). Text that cannot be read as one
+// number ("1,5", "1.2.3") is kept as typed and the input reports why
+// (problem()); it is never guessed at. An integer input refuses the decimal
+// point.
+class NumberEdit : public QLineEdit {
     Q_OBJECT
 public:
     explicit NumberEdit(QWidget *parent = nullptr);
@@ -13,12 +22,41 @@ public:
     void setDisplayFormat(const QString &format);
     QString displayFormat() const { return m_format; }
 
-    QString textFromValue(double value) const override;
-    double valueFromText(const QString &text) const override;
-    QValidator::State validate(QString &input, int &pos) const override;
+    void setIntegerOnly(bool integerOnly);
+    bool integerOnly() const { return m_integerOnly; }
+
+    // The value held, unrounded; the last readable value while the text is not.
+    double value() const { return m_value; }
+    // Shows a value; valueChanged follows when it differs from the one held.
+    void setValue(double value);
+
+    // Why the typed text is not a number; empty when it is.
+    QString problem() const { return m_problem; }
+
+    // Reads a typed number: digits with an optional sign, decimal point,
+    // currency sign and correctly grouped thousands separators; empty text
+    // reads as 0. Nothing for anything else.
+    static std::optional<double> parse(const QString &text, bool integerOnly = false);
+    // The whole value, as few digits as read back to the same number.
+    static QString wholeText(double value);
+
+signals:
+    void valueChanged(double value);
+
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
-    static QString plain(const QString &text);
+    void read(const QString &text);
+    // Shows the value formatted, or whole while the input has the focus.
+    void showValue();
+    void setShownText(const QString &text);
+    void markProblem();
 
+    double m_value = 0.0;
     QString m_format;
+    QString m_problem;
+    bool m_integerOnly = false;
+    bool m_showing = false;   // the text is being set from the value, not typed
 };

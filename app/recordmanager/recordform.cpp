@@ -1,11 +1,14 @@
 #include "app/recordmanager/recordform.h"
 
+#include "app/rules/messages.h"
 #include "app/recordmanager/captiongrid.h"
 #include "app/recordmanager/fieldwidgetfactory.h"
+#include "app/recordmanager/inputs/fieldinput.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QVBoxLayout>
 
 RecordForm::RecordForm(const EditWindowDef &definition, QWidget *parent)
@@ -18,8 +21,9 @@ RecordForm::RecordForm(const EditWindowDef &definition, QWidget *parent)
     int pair = 0;
     QWidget *previous = nullptr;
     for (const FieldDef &f : std::as_const(m_fields)) {
-        QWidget *input = FieldWidgetFactory::create(f, this);
-        m_inputs.insert(f.column.toLower(), input);
+        FieldInput *made = FieldWidgetFactory::create(f, definition.table, this);
+        m_inputs.insert(f.column.toLower(), made);
+        QWidget *input = made->widget();
         const bool wide = f.editor == Editor::Memo;
         if (wide && pair > 0) {
             ++row;
@@ -67,6 +71,12 @@ const FieldDef *RecordForm::field(const QString &column) const
 
 QWidget *RecordForm::input(const QString &column) const
 {
+    FieldInput *f = fieldInput(column);
+    return f ? f->widget() : nullptr;
+}
+
+FieldInput *RecordForm::fieldInput(const QString &column) const
+{
     return m_inputs.value(column.toLower());
 }
 
@@ -80,14 +90,14 @@ QString RecordForm::codeColumn() const
 
 QVariant RecordForm::value(const QString &column) const
 {
-    const FieldDef *f = field(column);
-    return f ? FieldWidgetFactory::value(input(column), *f) : QVariant();
+    FieldInput *f = fieldInput(column);
+    return f ? f->value() : QVariant();
 }
 
 void RecordForm::setValue(const QString &column, const QVariant &value)
 {
-    if (const FieldDef *f = field(column))
-        FieldWidgetFactory::setValue(input(column), *f, value);
+    if (FieldInput *f = fieldInput(column))
+        f->setValue(value);
 }
 
 void RecordForm::loadRecord(const std::function<QVariant(const QString &column)> &valueOf)
@@ -96,7 +106,7 @@ void RecordForm::loadRecord(const std::function<QVariant(const QString &column)>
     for (const FieldDef &f : std::as_const(m_fields)) {
         const QVariant v = valueOf(f.column);
         m_loaded.insert(f.column.toLower(), v);
-        FieldWidgetFactory::setValue(input(f.column), f, v);
+        fieldInput(f.column)->setValue(v);
     }
 }
 
@@ -106,7 +116,7 @@ void RecordForm::clearInputs(bool keepMarked)
     for (const FieldDef &f : std::as_const(m_fields)) {
         if (keepMarked && (f.flags & KeepOnNew))
             continue;
-        FieldWidgetFactory::clear(input(f.column), f);
+        fieldInput(f.column)->clear();
     }
 }
 
@@ -116,8 +126,42 @@ void RecordForm::setEditing(bool editing)
         if (f.flags & AlwaysReadOnly)
             continue;
         if (f.flags & ReadOnlyOnEdit)
-            FieldWidgetFactory::setReadOnly(input(f.column), f, editing);
+            fieldInput(f.column)->setReadOnly(editing);
     }
+}
+
+void RecordForm::setReadOnly(const QString &column, bool readOnly)
+{
+    if (FieldInput *f = fieldInput(column))
+        f->setReadOnly(readOnly);
+}
+
+QString RecordForm::firstUnreadable() const
+{
+    for (const FieldDef &f : m_fields) {
+        if (!(f.flags & NotSaved) && !fieldInput(f.column)->problem().isEmpty())
+            return f.column;
+    }
+    return QString();
+}
+
+bool RecordForm::checkReadable()
+{
+    const QString column = firstUnreadable();
+    if (column.isEmpty())
+        return true;
+    FieldInput *unreadable = fieldInput(column);
+    QString caption = unreadable->field().caption;
+    caption.remove(QLatin1Char(' '));
+    while (caption.endsWith(QStringLiteral("：")) || caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    const QString problem = unreadable->problem();
+    ShowMess(caption.isEmpty() ? problem : caption + QStringLiteral("：") + problem, MessError);
+    QWidget *w = unreadable->widget();
+    w->setFocus(Qt::OtherFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        line->selectAll();
+    return false;
 }
 
 QList<QPair<QString, QVariant>> RecordForm::savedValues() const

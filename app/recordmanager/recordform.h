@@ -8,10 +8,13 @@
 
 #include <functional>
 
+class FieldInput;
+
 // The inputs of one record, built from the field descriptions of an edit
 // window: a label and an input per field, in tab order, with the window's
 // hints beside them. It remembers the values of the record it last showed,
-// so that a save can compare old and new (renames).
+// so that a save can compare old and new (renames). A value the user did not
+// change is saved as it was loaded (see FieldInput).
 class RecordForm : public QWidget {
     Q_OBJECT
 public:
@@ -19,7 +22,9 @@ public:
 
     const QList<FieldDef> &fields() const { return m_fields; }
     const FieldDef *field(const QString &column) const;
+    // The widget of a column's input.
     QWidget *input(const QString &column) const;
+    FieldInput *fieldInput(const QString &column) const;
     // The code field's column, or empty when the record has no code.
     QString codeColumn() const;
 
@@ -36,6 +41,14 @@ public:
 
     // Edit mode makes the ReadOnlyOnEdit inputs read-only.
     void setEditing(bool editing);
+    void setReadOnly(const QString &column, bool readOnly);
+
+    // The column of the first input that cannot be saved as it stands (a
+    // number that does not read as one); empty when every input can.
+    QString firstUnreadable() const;
+    // Refuses inputs that cannot be saved as they stand: shows why, focuses
+    // the first of them and returns false.
+    bool checkReadable();
 
     // The columns and values written by a save, in field order.
     QList<QPair<QString, QVariant>> savedValues() const;
@@ -46,6 +59,6 @@ public:
 
 private:
     QList<FieldDef> m_fields;
-    QHash<QString, QWidget *> m_inputs;    // by lower-cased column
+    QHash<QString, FieldInput *> m_inputs;    // by lower-cased column
     QHash<QString, QVariant> m_loaded;
 };

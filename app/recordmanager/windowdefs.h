@@ -41,12 +41,15 @@
 enum class Editor {
     Line,       // one line of text, trimmed on save
     Memo,       // several lines, saved as typed; Enter stays inside
-    Integer,    // whole number
-    Number,     // plain number (4 decimals)
+    Integer,    // whole number; the decimal point is refused
+    Number,     // plain number, shown whole
     Amount,     // quantity or area, shown with AmountFormat
-    Price,      // unit price, shown with PriceFormat, PriceDecimals decimals
+    Price,      // unit price, shown with PriceFormat
     Money,      // money total, shown with TotalFormat
+                // (numbers are saved unrounded: the formats limit only the decimals shown)
     Date,       // calendar day, yyyy-MM-dd
+    Time,       // time of day, saved as "HH:mm:ss" text
+    Month,      // calendar month, saved as "yyyy-MM" text, or its first day into a date column
     CodeList,   // drop-down filled from a t_code category on focus; free text allowed
     Lookup,     // drop-down filled from a statement on focus; free text allowed
     Area,       // drop-down of the residential areas the operator may see; free text allowed
@@ -74,7 +77,7 @@ struct FieldDef {
     Editor editor = Editor::Line;
     QString source{};       // CodeList: the t_code category; Lookup: the statement filling the list
     FieldFlags flags = NoFieldFlags;
-    int maxLength = 0;    // Line inputs: characters allowed, 0 for the column's default (50)
+    int maxLength = 0;    // Line and drop-down inputs: characters allowed; 0 for the width the table declares
 };
 
 // One item of a list window's field selector ("查询类型：").

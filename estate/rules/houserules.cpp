@@ -87,8 +87,10 @@ QVariantMap HouseRules::normalised(const QVariantMap &values) const
             const QDate d = v.toDate();
             out.insert(column, d.isValid() ? d : EmptyDate::none());
         } else if (isDateColumn(column)) {
+            // A contract date that is not one (NULL, an unreadable text) is
+            // written back as it came; no date is made up for it.
             const QDate d = v.toDate();
-            out.insert(column, d.isValid() ? d : QDate::currentDate());
+            out.insert(column, d.isValid() ? QVariant(d) : v);
         } else {
             const QString text = v.toString();
             out.insert(column, isUntrimmedColumn(column) ? text : text.trimmed());

@@ -1,4 +1,7 @@
+#include "app/datamodule.h"
 #include "app/grid/gridview.h"
+#include "app/rules/numberformat.h"
+#include "app/recordmanager/numberedit.h"
 #include "app/recordmanager/recordform.h"
 #include "app/recordmanager/statuspanels.h"
 #include "dbtestmain.h"
@@ -63,6 +66,76 @@ QLineEdit *line(QWidget *w, const char *name)
     return w->findChild<QLineEdit *>(QString::fromLatin1(name));
 }
 
+// A record-manager window over the facilities, described by data alone, with
+// the quantity input of the given kind.
+ListWindowDef facilitiesList(Editor quantity)
+{
+    ListWindowDef d;
+    d.className = QStringLiteral("TfrmTestSetGL");
+    d.caption = QStringLiteral("公共设施");
+    d.table = QStringLiteral("T_publicSet");
+    d.gridKey = QStringLiteral("TestSetGL");
+    d.columns = {{QStringLiteral("F_code"), QStringLiteral("编号")},
+                 {QStringLiteral("F_name"), QStringLiteral("名称")},
+                 {QStringLiteral("F_amount"), QStringLiteral("数量")}};
+    EditWindowDef &e = d.editor;
+    e.className = QStringLiteral("TfrmTestSetEdit");
+    e.title = QStringLiteral("公共设施");
+    e.table = QStringLiteral("T_publicSet");
+    e.codeWidth = 3;
+    e.fields = {
+        {QStringLiteral("F_code"), QStringLiteral("编    号："), QStringLiteral("edtCode"), Editor::Line, {}, CodeField},
+        {QStringLiteral("F_name"), QStringLiteral("名    称："), QStringLiteral("edtName")},
+        {QStringLiteral("F_amount"), QStringLiteral("数    量："), QStringLiteral("rceAmount"), quantity},
+        {QStringLiteral("F_address"), QStringLiteral("位    置："), QStringLiteral("edtAddress")},
+    };
+    return d;
+}
+
+void addFacility(const QString &code, const QVariant &amount, const QString &address = QString())
+{
+    QSqlQuery q;
+    q.prepare(QStringLiteral("insert into T_publicSet (F_code, F_name, F_amount, F_address) values (:c, 'a', :m, :ad)"));
+    q.bindValue(QStringLiteral(":c"), code);
+    q.bindValue(QStringLiteral(":m"), amount);
+    q.bindValue(QStringLiteral(":ad"), address);
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+}
+
+QVariant stored(const QString &sql)
+{
+    QSqlQuery q;
+    if (!q.exec(sql) || !q.next())
+        return QVariant(QStringLiteral("<no row>"));
+    return q.value(0);
+}
+
+// The box the text of an input is typed into.
+QLineEdit *textBox(QWidget *input)
+{
+    auto *box = qobject_cast<QLineEdit *>(input);
+    return box ? box : input->findChild<QLineEdit *>();
+}
+
+// Types into an input of the modal edit window as the operator does, then tabs on.
+void typeInto(QWidget *modal, const char *name, const QString &text)
+{
+    auto *input = modal->findChild<QWidget *>(QString::fromLatin1(name));
+    QVERIFY2(input, name);
+    input->setFocus(Qt::TabFocusReason);
+    textBox(input)->selectAll();
+    QTest::keyClicks(input, text);
+    QTest::keyClick(input, Qt::Key_Tab);
+}
+
+QString latin(int length)
+{
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(char('a' + i % 26));
+    return text;
+}
+
 }  // namespace
 
 // The edit window of the record manager: code proposal and the silent new
@@ -81,6 +154,12 @@ private slots:
     void editKeys();
     void navigatorShowsOtherRows();
     void dropDownsFillOnFocus();
+    void numbersKeepEveryDigit_data();
+    void numbersKeepEveryDigit();
+    void unreadableNumbersAreRefused_data();
+    void unreadableNumbersAreRefused();
+    void textsAreNeitherCutNorHeldToFifty();
+    void datesNotSetStayAsStored();
 
 private:
     struct Window {
@@ -341,6 +420,207 @@ void TestRecordManagerEdit::dropDownsFillOnFocus()
     QCOMPARE(types, (QStringList{"建议", "投诉", "咨询", "表扬"}));
     QCOMPARE(typed, QStringLiteral("自己写的"));
     QCOMPARE(areas, QStringList{"阳光"});
+}
+
+void TestRecordManagerEdit::numbersKeepEveryDigit_data()
+{
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("storedValue");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("typedValue");
+    QTest::addColumn<QString>("typedShown");
+    QTest::newRow("money shown with 2 decimals") << int(Editor::Money) << 2 << 1.2345 << "3.4567" << 3.4567 << "￥3.46";
+    QTest::newRow("money shown with 0 decimals") << int(Editor::Money) << 0 << 99.99 << "1,234.5678" << 1234.5678
+                                                 << "￥1,235";
+    QTest::newRow("price shown with 2 decimals") << int(Editor::Price) << 2 << 0.0125 << "2.0001" << 2.0001 << "￥2.00";
+    QTest::newRow("price shown with 4 decimals") << int(Editor::Price) << 4 << 1.23456789 << "0.98765" << 0.98765
+                                                 << "￥0.9877";
+    QTest::newRow("quantity shown with 2 decimals") << int(Editor::Amount) << 2 << 88000.125 << "-7.1234" << -7.1234
+                                                    << "-7.12";
+    QTest::newRow("quantity shown with 0 decimals") << int(Editor::Amount) << 0 << 2.5 << "0.0001" << 0.0001 << "0";
+    QTest::newRow("plain number") << int(Editor::Number) << 2 << 3.14159265 << "2.7182" << 2.7182 << "2.7182";
+}
+
+void TestRecordManagerEdit::numbersKeepEveryDigit()
+{
+    QFETCH(int, editor);
+    QFETCH(int, decimals);
+    QFETCH(double, storedValue);
+    QFETCH(QString, typed);
+    QFETCH(double, typedValue);
+    QFETCH(QString, typedShown);
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    ScriptedMessages messages;
+    dmData().SetDisplayDecimals(decimals, decimals, decimals);
+    addFacility(QStringLiteral("001"), storedValue);
+    RecordListWindow window(facilitiesList(Editor(editor)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString amount = QStringLiteral("select F_amount from T_publicSet where F_code = '001'");
+
+    // Another input changes; the quantity is saved back as stored, whatever its display shows.
+    QString shown;
+    whenModal([&](QWidget *modal) {
+        QApplication::setActiveWindow(modal);
+        shown = modal->findChild<NumberEdit *>(QStringLiteral("rceAmount"))->text();
+        typeInto(modal, "edtName", QStringLiteral("b"));
+        click(modal, "Button1");
+    });
+    click(&window, "tbEdit");
+    QCOMPARE(stored(QStringLiteral("select F_name from T_publicSet")).toString(), QStringLiteral("b"));
+    QCOMPARE(stored(amount).toDouble(), storedValue);
+    QCOMPARE(shown, formatNumber(storedValue, editor == int(Editor::Amount)  ? dmData().AmountFormat()
+                                              : editor == int(Editor::Price) ? dmData().PriceFormat()
+                                              : editor == int(Editor::Money) ? dmData().TotalFormat()
+                                                                             : QString()));
+
+    // Typed decimals survive leaving the box and the save.
+    QString leftShown;
+    whenModal([&](QWidget *modal) {
+        QApplication::setActiveWindow(modal);
+        typeInto(modal, "rceAmount", typed);
+        leftShown = modal->findChild<NumberEdit *>(QStringLiteral("rceAmount"))->text();
+        click(modal, "Button1");
+    });
+    click(&window, "tbEdit");
+    QCOMPARE(leftShown, typedShown);
+    QCOMPARE(stored(amount).toDouble(), typedValue);
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestRecordManagerEdit::unreadableNumbersAreRefused_data()
+{
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("misplaced thousands separator") << int(Editor::Money) << "1,5" << "千位分隔符";
+    QTest::newRow("two decimal points") << int(Editor::Amount) << "1.2.3" << "不是正确的数字";
+    QTest::newRow("fraction in a whole number") << int(Editor::Integer) << "1.6" << "整数";
+}
+
+void TestRecordManagerEdit::unreadableNumbersAreRefused()
+{
+    QFETCH(int, editor);
+    QFETCH(QString, text);
+    QFETCH(QString, reason);
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    ScriptedMessages messages;
+    RecordListWindow window(facilitiesList(Editor(editor)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    bool stillOpen = false, focused = false;
+    QString kept;
+    whenModal([&](QWidget *modal) {
+        QApplication::setActiveWindow(modal);
+        auto *number = modal->findChild<NumberEdit *>(QStringLiteral("rceAmount"));
+        // Pasted, so that even text the keys would not take arrives.
+        textBox(number)->setText(text);
+        click(modal, "Button1");
+        stillOpen = modal->isVisible();
+        focused = modal->focusWidget() == number;
+        kept = number->text();
+        // Read right, it saves.
+        textBox(number)->setText(QStringLiteral("1,500"));
+        click(modal, "Button1");
+        click(modal, "Button2");
+    });
+    click(&window, "tbNew");
+    QVERIFY(stillOpen);
+    QVERIFY(focused);
+    QCOMPARE(kept, text);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().text.startsWith(QStringLiteral("数量：")), qPrintable(messages.last().text));
+    QVERIFY2(messages.last().text.contains(reason), qPrintable(messages.last().text));
+    QCOMPARE(column(QStringLiteral("select F_amount from T_publicSet")), QStringList{"1500"});
+}
+
+void TestRecordManagerEdit::textsAreNeitherCutNorHeldToFifty()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    ScriptedMessages messages;
+    // Longer than the 255 characters the place is declared with: written by another program.
+    QString longPlace;
+    for (int i = 0; i < 300; ++i)
+        longPlace += QChar(0x4E00 + i);
+    addFacility(QStringLiteral("001"), 1, longPlace);
+    RecordListWindow window(facilitiesList(Editor::Number));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QString shownPlace;
+    whenModal([&](QWidget *modal) {
+        QApplication::setActiveWindow(modal);
+        shownPlace = line(modal, "edtAddress")->text();
+        typeInto(modal, "edtName", QStringLiteral("b"));
+        click(modal, "Button1");
+    });
+    click(&window, "tbEdit");
+    QCOMPARE(shownPlace, longPlace);
+    QCOMPARE(stored(QStringLiteral("select F_address from T_publicSet where F_code = '001'")).toString(), longPlace);
+
+    // A new place takes the 255 characters of its column, a name the 50 of its own.
+    whenModal([&](QWidget *modal) {
+        QApplication::setActiveWindow(modal);
+        typeInto(modal, "edtName", latin(60));
+        typeInto(modal, "edtAddress", latin(260));
+        modal->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(false);
+        click(modal, "Button1");
+    });
+    click(&window, "tbNew");
+    QCOMPARE(stored(QStringLiteral("select F_address from T_publicSet where F_code = '002'")).toString(), latin(255));
+    QCOMPARE(stored(QStringLiteral("select F_name from T_publicSet where F_code = '002'")).toString(), latin(50));
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestRecordManagerEdit::datesNotSetStayAsStored()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    ScriptedMessages messages;
+    const bool sqlite = QSqlDatabase::database().driverName() == QStringLiteral("QSQLITE");
+    addSuggestion(QStringLiteral("001"), QStringLiteral("no date"));
+    addSuggestion(QStringLiteral("002"), QStringLiteral("a date"));
+    QVERIFY(QSqlQuery().exec(QStringLiteral("update T_YJinfo set F_date = '2024-02-29' where F_code = '002'")));
+    if (sqlite) {
+        // Only a text column can hold what no date reads as; SQLite's dates are texts.
+        addSuggestion(QStringLiteral("003"), QStringLiteral("junk"));
+        QVERIFY(QSqlQuery().exec(QStringLiteral("update T_YJinfo set F_date = '下月初' where F_code = '003'")));
+    }
+    Window w;
+    const QStringList codes = sqlite ? QStringList{"001", "002", "003"} : QStringList{"001", "002"};
+    QStringList shown;
+    for (int row = 0; row < codes.size(); ++row) {
+        w.window.grid()->setCurrentRow(row);
+        QCOMPARE(w.current(), codes.at(row));
+        whenModal([&](QWidget *modal) {
+            QApplication::setActiveWindow(modal);
+            auto *date = modal->findChild<QDateEdit *>(QStringLiteral("dtpDate"));
+            shown << date->findChild<QLineEdit *>()->text();
+            // Passing through the date and changing another input.
+            date->setFocus(Qt::TabFocusReason);
+            typeInto(modal, "edtYZname", QStringLiteral("x") + codes.at(row));
+            click(modal, "Button1");
+        });
+        click(&w.window, "tbEdit");
+    }
+    const auto dateOf = [](const char *code) {
+        return stored(QStringLiteral("select F_date from T_YJinfo where F_code = '") + QString::fromLatin1(code)
+                      + QLatin1Char('\''));
+    };
+    QCOMPARE(column(QStringLiteral("select F_YZname from T_YJinfo order by F_code")).mid(0, 2),
+             (QStringList{"x001", "x002"}));
+    QCOMPARE(shown.value(0), QString());
+    QVERIFY(dateOf("001").isNull());
+    QCOMPARE(shown.value(1), QStringLiteral("2024-02-29"));
+    QCOMPARE(dateOf("002").toDate(), QDate(2024, 2, 29));
+    if (sqlite) {
+        QCOMPARE(shown.value(2), QStringLiteral("下月初"));
+        QCOMPARE(dateOf("003").toString(), QStringLiteral("下月初"));
+    }
+    QCOMPARE(messages.count(), 0);
 }
 
 VEL_DB_TEST_MAIN(TestRecordManagerEdit)

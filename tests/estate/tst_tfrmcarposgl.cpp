@@ -34,6 +34,7 @@ private slots:
     void saleWithThePickedHouseholdAndContinuousAdd();
     void changeWithoutPickerKeepsTheHousehold();
     void restrictedOperatorStillSeesUnsoldSpaces();
+    void amountsKeepTheirDigitsAndPlacesTheirCharacters();
 
 private:
     struct Window {
@@ -277,6 +278,62 @@ void TestParkingWindows::restrictedOperatorStillSeesUnsoldSpaces()
     EstateSession session({QStringLiteral("阳光小区")}, true);
     Window w;
     QCOMPARE(w.codes(), (QStringList{"P1", "P3", "P4"}));
+}
+
+void TestParkingWindows::amountsKeepTheirDigitsAndPlacesTheirCharacters()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    EstateSession session;
+    QString place;
+    for (int i = 0; i < 200; ++i)
+        place += QChar(0x4E00 + i);
+    const int id = insertRow(QStringLiteral("T_carPos"), {{QStringLiteral("F_code"), QStringLiteral("P8")},
+                                                          {QStringLiteral("F_address"), place},
+                                                          {QStringLiteral("F_mainID"), 42},
+                                                          {QStringLiteral("F_CQstatus"), QStringLiteral("出售")},
+                                                          {QStringLiteral("F_SJprice"), 12.3456},
+                                                          {QStringLiteral("F_fromDate"), QDate(2021, 5, 6)},
+                                                          {QStringLiteral("F_toDate"), QDate(2031, 5, 5)}});
+    ScriptedMessages messages;
+    Window w;
+    w.select(QStringLiteral("P8"));
+    // The sale window shows the whole place and saves the charged amount back
+    // unrounded, though it shows two decimals.
+    bool opened = false;
+    QString shownPlace;
+    whenOpens("TfrmCarPosEdit1", &opened, [&shownPlace](QDialog *editor) {
+        shownPlace = input<QLineEdit>(editor, "edtAddress")->text();
+        input<QLineEdit>(editor, "edtCarCode")->setText(QStringLiteral("京A00008"));
+        input<QPushButton>(editor, "Button1")->click();
+    });
+    w.click("tbEdit");
+    QVERIFY(opened);
+    QCOMPARE(shownPlace, place);
+    QCOMPARE(value(QStringLiteral("T_carPos"), id, QStringLiteral("F_CarCode")).toString(), QStringLiteral("京A00008"));
+    QCOMPARE(value(QStringLiteral("T_carPos"), id, QStringLiteral("F_SJprice")).toDouble(), 12.3456);
+
+    // A price whose thousands separator is misplaced is refused, not read as 15.
+    bool refusedOpen = false;
+    whenOpens("TfrmCarPosEdit", &opened, [&refusedOpen](QDialog *editor) {
+        input<QLineEdit>(editor, "edtCode")->setText(QStringLiteral("P9"));
+        QWidget *price = input<NumberEdit>(editor, "ceYSprice");
+        auto *box = qobject_cast<QLineEdit *>(price);
+        if (!box)
+            box = price->findChild<QLineEdit *>();
+        box->setText(QStringLiteral("1,5"));
+        input<QPushButton>(editor, "Button1")->click();
+        refusedOpen = editor->isVisible();
+        box->setText(QStringLiteral("1,234.5678"));
+        input<QPushButton>(editor, "Button1")->click();
+    });
+    w.click("tbNew");
+    QVERIFY(opened);
+    QVERIFY(refusedOpen);
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().text.contains(QStringLiteral("千位分隔符")), qPrintable(messages.last().text));
+    QCOMPARE(w.window.currentValue(QStringLiteral("F_code")).toString(), QStringLiteral("P9"));
+    QCOMPARE(w.window.currentValue(QStringLiteral("F_YSprice")).toDouble(), 1234.5678);
 }
 
 VEL_DB_TEST_MAIN(TestParkingWindows)

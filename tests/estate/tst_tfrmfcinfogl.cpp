@@ -5,6 +5,7 @@
 #include "dbtestmain.h"
 #include "estate/rules/emptydate.h"
 #include "estate/gridcelldelegate.h"
+#include "estate/rules/houserules.h"
 #include "estate/tfrmfcinfoedit.h"
 #include "estate/tfrmfcinfogl.h"
 #include "estate/tickdateedit.h"
@@ -47,6 +48,9 @@ private slots:
     void newHouseInANewBuildingShowsInTheTree();
     void emptyListGuards();
     void moveInMarkerShowsAsAnEmptyCell();
+    void longOwnerTextsAreKeptWhole();
+    void contractDateNotSetStaysAsStored();
+    void houseRulesWriteNoDateForOneNotSet();
 
 private:
     struct Window {
@@ -451,6 +455,98 @@ void TestHouseWindows::moveInMarkerShowsAsAnEmptyCell()
         shown << option.text;
     }
     QCOMPARE(shown, (QStringList{"", "", "", "2022-01-01"}));
+}
+
+void TestHouseWindows::longOwnerTextsAreKeptWhole()
+{
+    EstateSession session;
+    addEstate();
+    ScriptedMessages messages;
+    // Address and property right hold 255 characters; more than 50 are stored.
+    QString address, right;
+    for (int i = 0; i < 200; ++i) {
+        address += QChar(0x4E00 + i);
+        right += QChar(0x5E00 + i);
+    }
+    const int id = addHouse(QStringLiteral("阳光小区"), QStringLiteral("3"), QStringLiteral("301"),
+                            QStringLiteral("已销售"),
+                            {{QStringLiteral("F_FZaddress"), address}, {QStringLiteral("F_chanquan"), right}});
+    Window w;
+    w.choose(QStringLiteral("阳光小区"), QStringLiteral("3"));
+    w.status(3);
+    QCOMPARE(w.window.currentValue(QStringLiteral("F_ID")).toInt(), id);
+    QString typed;
+    for (int i = 0; i < 260; ++i)
+        typed += QLatin1Char(char('a' + i % 26));
+    bool opened = false;
+    whenEditorOpens(&opened, [&typed](TfrmFCinfoEdit *editor) {
+        QApplication::setActiveWindow(editor);
+        input<QLineEdit>(editor, "edtZHphone")->setText(QStringLiteral("5550123"));
+        QLineEdit *work = input<QLineEdit>(editor, "edtZHwork");
+        work->setFocus();
+        work->selectAll();
+        QTest::keyClicks(work, typed);
+        input<QPushButton>(editor, "Button1")->click();
+    });
+    w.click("tbEdit");
+    QVERIFY(opened);
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_ZHphone")).toString(), QStringLiteral("5550123"));
+    QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_FZaddress")).toString(), address);
+    QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_chanquan")).toString(), right);
+    QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_ZHwork")).toString(), typed.left(255));
+}
+
+void TestHouseWindows::contractDateNotSetStaysAsStored()
+{
+    EstateSession session;
+    addEstate();
+    ScriptedMessages messages;
+    const bool sqlite = QSqlDatabase::database().driverName() == QStringLiteral("QSQLITE");
+    // House 2-202 has no contract date (NULL); on SQLite 1-101 gets one no date reads as.
+    if (sqlite)
+        QVERIFY(QSqlQuery().exec(QStringLiteral("update T_FCinfo set F_HTdate = '待定' where F_LDcode = '1' and F_code = '101' "
+                                                "and F_XQname = '阳光小区'")));
+    Window w;
+    w.choose(QStringLiteral("阳光小区"));
+    w.status(3);
+    QStringList rooms = {QStringLiteral("2-202")};
+    if (sqlite)
+        rooms << QStringLiteral("1-101");
+    for (const QString &room : std::as_const(rooms)) {
+        w.selectRoom(room.section(QLatin1Char('-'), 0, 0), room.section(QLatin1Char('-'), 1));
+        const int id = w.window.currentValue(QStringLiteral("F_ID")).toInt();
+        const QVariant before = value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_HTdate"));
+        bool opened = false;
+        whenEditorOpens(&opened, [](TfrmFCinfoEdit *editor) {
+            input<QLineEdit>(editor, "edtFZphone")->setText(QStringLiteral("5550199"));
+            input<QPushButton>(editor, "Button1")->click();
+        });
+        w.click("tbEdit");
+        QVERIFY(opened);
+        QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_FZphone")).toString(), QStringLiteral("5550199"));
+        QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_HTdate")), before);
+    }
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestHouseWindows::houseRulesWriteNoDateForOneNotSet()
+{
+    EstateSession session;
+    addEstate();
+    const int id = addHouse(QStringLiteral("阳光小区"), QStringLiteral("5"), QStringLiteral("501"), QStringLiteral("已销售"));
+    QVariantMap v = {{QStringLiteral("F_XQname"), QStringLiteral("阳光小区")},
+                     {QStringLiteral("F_LDcode"), QStringLiteral("5")},
+                     {QStringLiteral("F_code"), QStringLiteral("501")},
+                     {QStringLiteral("F_curStatus"), QStringLiteral("已销售")},
+                     {QStringLiteral("F_HTdate"), QVariant()}};
+    const estate::RuleOutcome outcome = estate::HouseRules().save(estate::HouseMode::Change, v, id);
+    QVERIFY2(outcome.isDone(), qPrintable(outcome.message));
+    QVERIFY(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_HTdate")).isNull());
+    // A date is written as given.
+    v.insert(QStringLiteral("F_HTdate"), QDate(2024, 6, 30));
+    QVERIFY(estate::HouseRules().save(estate::HouseMode::Change, v, id).isDone());
+    QCOMPARE(dateText(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_HTdate"))), QStringLiteral("2024-06-30"));
 }
 
 VEL_DB_TEST_MAIN(TestHouseWindows)

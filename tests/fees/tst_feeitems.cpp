@@ -2,6 +2,7 @@
 #include "app/rules/numberformat.h"
 #include "app/grid/gridmodel.h"
 #include "app/grid/gridview.h"
+#include "app/recordmanager/numberedit.h"
 #include "app/recordmanager/statuspanels.h"
 #include "db/dialect.h"
 #include "dbtestmain.h"
@@ -12,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,7 +201,7 @@ void TestFeeItems::newItemsWithContinuousAdd()
                 hints << label->text();
         line(modal, "edtName")->setText(QStringLiteral("水费"));
         modal->findChild<QComboBox *>(QStringLiteral("cbbSFtype"))->setEditText(QStringLiteral("按用量"));
-        modal->findChild<QDoubleSpinBox *>(QStringLiteral("ceSFprice"))->setValue(2.5);
+        modal->findChild<NumberEdit *>(QStringLiteral("ceSFprice"))->setValue(2.5);
         modal->findChild<QComboBox *>(QStringLiteral("cbbXQname"))->setEditText(QStringLiteral("阳光"));
         click(modal, "Button1");
         secondCode = line(modal, "edtCode")->text();
@@ -287,7 +287,7 @@ void TestFeeItems::renameCarriesTheNameAlong()
     Window w;
     // A new price leaves the records at their old price and name.
     whenModal([&](QWidget *modal) {
-        modal->findChild<QDoubleSpinBox *>(QStringLiteral("ceSFprice"))->setValue(3);
+        modal->findChild<NumberEdit *>(QStringLiteral("ceSFprice"))->setValue(3);
         click(modal, "Button1");
     });
     click(&w.window, "tbEdit");

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/recordmanager/inputs/fieldinput.h"
+
+class QComboBox;
+
+// A drop-down that fills itself each time it receives the focus, from a
+// t_code category (CodeList), a statement (Lookup) or the residential areas
+// the operator may see (Area), so that it always offers the current list.
+// The user may also type a value that is not in it; the text is trimmed on
+// save and typing is held to the column's width.
+class ComboInput : public FieldInput {
+public:
+    ComboInput(const FieldDef &field, int limit, QWidget *parent);
+
+    QVariant value() const override;
+    void setValue(const QVariant &value) override;
+    void clear() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Refills the list; the text typed so far stays.
+    void fill();
+
+    QComboBox *m_combo;
+    int m_limit;
+};

@@ -1,0 +1,58 @@
+#include "app/recordmanager/inputs/numberinput.h"
+
+#include "app/datamodule.h"
+#include "app/recordmanager/numberedit.h"
+
+#include <cmath>
+
+NumberInput::NumberInput(const FieldDef &field, QWidget *parent)
+    : FieldInput(field, new NumberEdit(parent)), m_edit(static_cast<NumberEdit *>(widget()))
+{
+    const TdmData &dm = dmData();
+    switch (field.editor) {
+    case Editor::Integer:
+        m_edit->setIntegerOnly(true);
+        break;
+    case Editor::Amount:
+        m_edit->setDisplayFormat(dm.AmountFormat());
+        break;
+    case Editor::Price:
+        m_edit->setDisplayFormat(dm.PriceFormat());
+        break;
+    case Editor::Money:
+        m_edit->setDisplayFormat(dm.TotalFormat());
+        break;
+    default:
+        break;
+    }
+}
+
+QVariant NumberInput::value() const
+{
+    const double v = m_edit->value();
+    // A whole number binds as one; a stored fraction in a whole-number input
+    // goes back as it came, never rounded.
+    if (field().editor == Editor::Integer && v == std::trunc(v) && std::fabs(v) < 9e15)
+        return qint64(v);
+    return v;
+}
+
+void NumberInput::setValue(const QVariant &value)
+{
+    m_edit->setValue(value.isNull() ? 0.0 : value.toDouble());
+}
+
+void NumberInput::clear()
+{
+    m_edit->setValue(0.0);
+}
+
+QString NumberInput::problem() const
+{
+    return m_edit->problem();
+}
+
+void NumberInput::applyReadOnly(bool readOnly)
+{
+    m_edit->setReadOnly(readOnly);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "app/recordmanager/inputs/fieldinput.h"
+
+class NumberEdit;
+
+// A number: whole numbers (Integer), plain numbers (Number), quantities and
+// areas (Amount, AmountFormat), unit prices (Price, PriceFormat) and money
+// totals (Money, TotalFormat). The value is saved exactly as held; the
+// display format limits only the decimals shown.
+class NumberInput : public FieldInput {
+public:
+    NumberInput(const FieldDef &field, QWidget *parent);
+
+    NumberEdit *edit() const { return m_edit; }
+
+    QVariant value() const override;
+    void setValue(const QVariant &value) override;
+    void clear() override;
+    QString problem() const override;
+
+protected:
+    void applyReadOnly(bool readOnly) override;
+
+private:
+    NumberEdit *m_edit;
+};
