@@ -1,3 +1,4 @@
+#include "app/rules/appconfig.h"
 #include "app/rules/passwordcodec.h"
 #include "app/splashwindow.h"
 #include "app/rules/startup.h"
@@ -27,6 +28,8 @@ private slots:
     void failedConnectionOffersSetup();
     void connectsToTheConfiguredDatabase();
     void splashShowsItsStatusLine();
+    void sslModeOfTheConfig_data();
+    void sslModeOfTheConfig();
 
 private:
     struct Run {
@@ -140,6 +143,7 @@ void TestStartup::unusableConfigWarnsAndEnds_data()
     QTest::newRow("unreadable") << QByteArray();
     QTest::newRow("unknown driver") << QByteArray("[DBconn]\ndriver=mssql\n");
     QTest::newRow("server port not a number") << QByteArray("[DBconn]\ndriver=postgres\nserver=db:port\n");
+    QTest::newRow("unknown sslmode") << QByteArray("[DBconn]\ndriver=postgres\nserver=db\nsslmode=requir\n");
 }
 
 void TestStartup::unusableConfigWarnsAndEnds()
@@ -247,6 +251,40 @@ void TestStartup::splashShowsItsStatusLine()
     splash.setStatus(Startup::kConnecting);
     QCOMPARE(label->text(), Startup::kConnecting);
     QVERIFY(!splash.grab().isNull());
+}
+
+void TestStartup::sslModeOfTheConfig_data()
+{
+    QTest::addColumn<QByteArray>("line");     // the sslmode line of [DBconn], if any
+    QTest::addColumn<QString>("mode");        // empty: refused
+    QTest::newRow("absent") << QByteArray() << QStringLiteral("prefer");
+    QTest::newRow("empty") << QByteArray("sslmode=\n") << QStringLiteral("prefer");
+    QTest::newRow("require") << QByteArray("sslmode=require\n") << QStringLiteral("require");
+    QTest::newRow("other letter case, blanks") << QByteArray("sslmode= Verify-Full \n")
+                                               << QStringLiteral("verify-full");
+    QTest::newRow("misspelt") << QByteArray("sslmode=requir\n") << QString();
+    QTest::newRow("another option behind it") << QByteArray("sslmode=disable keepalives=0\n") << QString();
+}
+
+void TestStartup::sslModeOfTheConfig()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, mode);
+    writeConfig("[DBconn]\ndataBase=x\ndriver=postgres\nserver=db\n" + line);
+    AppConfig config(m_configPath);
+    QVERIFY(config.load());
+    db::DbSettings settings;
+    QString error;
+    const bool ok = config.toDbSettings(&settings, &error);
+    if (mode.isEmpty()) {
+        QVERIFY(!ok);
+        QVERIFY2(error.startsWith(QStringLiteral("unknown sslmode \"")), qPrintable(error));
+        QVERIFY2(error.contains(QString::fromUtf8(line).section(QLatin1Char('='), 1).trimmed().toLower()),
+                 qPrintable(error));
+    } else {
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(settings.sslMode, mode);
+    }
 }
 
 VEL_DB_TEST_MAIN(TestStartup)

@@ -1,8 +1,10 @@
+#include "app/rules/writerefusals.h"
 #include "dbtestmain.h"
 #include "estate/rules/emptydate.h"
 #include "estate/rules/houserules.h"
 #include "estate/rules/housestatus.h"
 #include "estatefixture.h"
+#include "estatesession.h"
 
 using estate::EmptyDate;
 using estate::HouseMode;
@@ -29,6 +31,15 @@ private slots:
     void savedValuesAreTrimmedExceptRemarks();
     void deleteGuard_data();
     void deleteGuard();
+
+    // What another client did since the window opened, and the operator's areas.
+    void houseDeletedMeanwhileIsNotSaved_data();
+    void houseDeletedMeanwhileIsNotSaved();
+    void vacateAndDeleteOfAHouseDeletedMeanwhile();
+    void saleOfAHouseSoldMeanwhile_data();
+    void saleOfAHouseSoldMeanwhile();
+    void areaOutsideTheOperatorsAreas_data();
+    void areaOutsideTheOperatorsAreas();
 
 private:
     static QVariantMap values(const QString &area, const QString &building, const QString &room,
@@ -326,6 +337,173 @@ void TestHouseRules::deleteGuard()
         QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_ID")).toInt(), id);
     }
     QCOMPARE(value(QStringLiteral("T_FCinfo"), other, QStringLiteral("F_ID")).toInt(), other);
+}
+
+namespace {
+
+// Runs one statement on another client's connection, as that client would.
+bool execElsewhere(const TestDatabase &tdb, const QString &sql, int id, const QVariantMap &binds = {})
+{
+    QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other client"), false);
+    if (!other.isOpen())
+        other = tdb.openAnotherConnection(QStringLiteral("other client"));
+    QSqlQuery q(other);
+    q.prepare(sql);
+    q.bindValue(QStringLiteral(":id"), id);
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (!q.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return q.numRowsAffected() == 1;
+}
+
+}  // namespace
+
+void TestHouseRules::houseDeletedMeanwhileIsNotSaved_data()
+{
+    QTest::addColumn<HouseMode>("mode");
+    QTest::newRow("change") << HouseMode::Change;
+    QTest::newRow("sale") << HouseMode::Sale;
+    QTest::newRow("move-in") << HouseMode::MoveIn;
+}
+
+void TestHouseRules::houseDeletedMeanwhileIsNotSaved()
+{
+    QFETCH(HouseMode, mode);
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    addArea(QStringLiteral("阳光小区"));
+    const int id = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
+                            QStringLiteral("未销售"));
+    const int neighbour = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("102"));
+    QVERIFY(execElsewhere(tdb, QStringLiteral("delete from T_FCinfo where F_ID = :id"), id));
+
+    QVariantMap v = values(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
+                           estate::HouseModes::statusAtOpening(mode, QStringLiteral("未销售")));
+    v.insert(QStringLiteral("F_FZname"), QStringLiteral("张三"));
+    const RuleOutcome outcome = HouseRules().save(mode, v, id);
+    QCOMPARE(outcome.status, RuleOutcome::Refused);
+    QCOMPARE(outcome.message, WriteRefusals::goneOnSave());
+    QCOMPARE(outcome.kind, 2);
+    QCOMPARE(count(QStringLiteral("T_FCinfo")), 1);
+    QCOMPARE(value(QStringLiteral("T_FCinfo"), neighbour, QStringLiteral("F_FZname")).toString(), QString());
+}
+
+void TestHouseRules::vacateAndDeleteOfAHouseDeletedMeanwhile()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    addArea(QStringLiteral("阳光小区"));
+    const int id = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
+                            QStringLiteral("已入住"), {{QStringLiteral("F_ZHname"), QStringLiteral("李四")}});
+    QVERIFY(execElsewhere(tdb, QStringLiteral("delete from T_FCinfo where F_ID = :id"), id));
+
+    const RuleOutcome vacated = HouseRules().vacate(id);
+    QCOMPARE(vacated.status, RuleOutcome::Refused);
+    QCOMPARE(vacated.message, WriteRefusals::goneOnSave());
+    QCOMPARE(vacated.kind, 2);
+
+    const RuleOutcome removed = HouseRules().remove(id);
+    QCOMPARE(removed.status, RuleOutcome::Refused);
+    QCOMPARE(removed.message, WriteRefusals::goneOnDelete());
+    QCOMPARE(removed.kind, 2);
+}
+
+void TestHouseRules::saleOfAHouseSoldMeanwhile_data()
+{
+    QTest::addColumn<HouseMode>("mode");
+    QTest::addColumn<QString>("statusNow");   // what the other client stored
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("sold by another client") << HouseMode::Sale << "已销售" << true;
+    QTest::newRow("moved into by another client") << HouseMode::Sale << "已入住" << true;
+    QTest::newRow("sold, blanks around the status") << HouseMode::Sale << " 已销售 " << true;
+    QTest::newRow("a change of a house sold meanwhile") << HouseMode::Change << "已销售" << false;
+    QTest::newRow("a move-in of a house sold meanwhile") << HouseMode::MoveIn << "已销售" << false;
+}
+
+void TestHouseRules::saleOfAHouseSoldMeanwhile()
+{
+    QFETCH(HouseMode, mode);
+    QFETCH(QString, statusNow);
+    QFETCH(bool, refused);
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    addArea(QStringLiteral("阳光小区"));
+    // Unsold when the window opened.
+    const int id = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
+                            QStringLiteral("未销售"));
+    QVERIFY(execElsewhere(tdb, QStringLiteral("update T_FCinfo set F_curStatus = :status, F_FZname = '王五' where F_ID = :id"),
+                          id, {{QStringLiteral(":status"), statusNow}}));
+
+    QVariantMap v = values(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
+                           estate::HouseModes::statusAtOpening(mode, QStringLiteral("未销售")));
+    v.insert(QStringLiteral("F_FZname"), QStringLiteral("张三"));
+    const RuleOutcome outcome = HouseRules().save(mode, v, id);
+    const QString owner = value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_FZname")).toString();
+    if (refused) {
+        QCOMPARE(outcome.status, RuleOutcome::Refused);
+        QCOMPARE(outcome.message, QStringLiteral("此房间已经销售！"));
+        QCOMPARE(outcome.kind, 0);
+        QCOMPARE(owner, QStringLiteral("王五"));
+        QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_curStatus")).toString(), statusNow);
+    } else {
+        QVERIFY2(outcome.isDone(), qPrintable(outcome.message));
+        QCOMPARE(owner, QStringLiteral("张三"));
+    }
+}
+
+void TestHouseRules::areaOutsideTheOperatorsAreas_data()
+{
+    QTest::addColumn<bool>("restricted");
+    QTest::addColumn<HouseMode>("mode");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<bool>("refused");
+    // The clerk may see "Sunny Court" and "阳光小区"; "月亮小区" exists too.
+    QTest::newRow("new house, other area") << true << HouseMode::New << "月亮小区" << true;
+    QTest::newRow("house moved to another area") << true << HouseMode::Change << "月亮小区" << true;
+    QTest::newRow("copy into another area") << true << HouseMode::Copy << "月亮小区" << true;
+    QTest::newRow("sale into another area") << true << HouseMode::Sale << "月亮小区" << true;
+    QTest::newRow("own area") << true << HouseMode::New << "阳光小区" << false;
+    QTest::newRow("own area, other letter case") << true << HouseMode::New << "SUNNY court" << false;
+    QTest::newRow("own area with blanks") << true << HouseMode::Change << " 阳光小区 " << false;
+    QTest::newRow("unrestricted operator, any area") << false << HouseMode::New << "月亮小区" << false;
+}
+
+void TestHouseRules::areaOutsideTheOperatorsAreas()
+{
+    QFETCH(bool, restricted);
+    QFETCH(HouseMode, mode);
+    QFETCH(QString, area);
+    QFETCH(bool, refused);
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    addArea(QStringLiteral("Sunny Court"));
+    addArea(QStringLiteral("阳光小区"));
+    addArea(QStringLiteral("月亮小区"));
+    const int id = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
+                            QStringLiteral("未销售"));
+    const EstateSession session({QStringLiteral("Sunny Court"), QStringLiteral("阳光小区")}, restricted);
+    QCOMPARE(Session::current().areaScope().isRestricted(), restricted);
+
+    const QVariantMap v = values(area, QStringLiteral("1"), QStringLiteral("102"),
+                                 estate::HouseModes::statusAtOpening(mode, QStringLiteral("未销售")));
+    // The rules of the current operator, as the edit window makes them.
+    const RuleOutcome outcome = HouseRules().save(mode, v, id);
+    if (refused) {
+        QCOMPARE(outcome.status, RuleOutcome::Refused);
+        QCOMPARE(outcome.message, WriteRefusals::areaOutOfScope());
+        QCOMPARE(outcome.kind, 0);
+        QCOMPARE(outcome.focus, QStringLiteral("cbbXQname"));
+        QCOMPARE(count(QStringLiteral("T_FCinfo")), 1);
+        QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_XQname")).toString(),
+                 QStringLiteral("阳光小区"));
+    } else {
+        QVERIFY2(outcome.isDone(), qPrintable(outcome.message));
+        QCOMPARE(value(QStringLiteral("T_FCinfo"), outcome.id, QStringLiteral("F_XQname")).toString().toLower(),
+                 area.trimmed().toLower());
+    }
 }
 
 VEL_DB_TEST_MAIN(TestHouseRules)

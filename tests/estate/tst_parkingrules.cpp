@@ -1,8 +1,10 @@
+#include "app/rules/writerefusals.h"
 #include "dbtestmain.h"
 #include "estate/rules/emptydate.h"
 #include "estate/rules/parkinglistquery.h"
 #include "estate/rules/parkingrules.h"
 #include "estatefixture.h"
+#include "estatesession.h"
 
 #include <QSqlRecord>
 
@@ -24,6 +26,15 @@ private slots:
     void changeWithoutPickerKeepsTheHousehold();
     void valueListAndFilters_data();
     void valueListAndFilters();
+
+    // What another client did since the list showed the space, and the operator's areas.
+    void saleOfASpaceTakenMeanwhile_data();
+    void saleOfASpaceTakenMeanwhile();
+    void secondSaveOfTheSameSaleOverwrites();
+    void spaceDeletedMeanwhileIsNotSaved_data();
+    void spaceDeletedMeanwhileIsNotSaved();
+    void areaOutsideTheOperatorsAreas_data();
+    void areaOutsideTheOperatorsAreas();
 
 private:
     static QStringList codes(const BoundStatement &statement);
@@ -263,6 +274,168 @@ void TestParkingRules::valueListAndFilters()
     const QString *selected = listValue.isEmpty() ? nullptr : &listValue;
     QCOMPARE(codes(ParkingListQuery::build(item, text, listKind, selected, AreaScope(), db::Dialect::of(tdb.db()))),
              expected);
+}
+
+namespace {
+
+const QString kTaken = QStringLiteral("此车位已经销售或租赁！");
+
+// Runs one statement on another client's connection, as that client would.
+bool execElsewhere(const TestDatabase &tdb, const QString &sql, const QVariantMap &binds)
+{
+    QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other client"), false);
+    if (!other.isOpen())
+        other = tdb.openAnotherConnection(QStringLiteral("other client"));
+    QSqlQuery q(other);
+    q.prepare(sql);
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (!q.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return q.numRowsAffected() == 1;
+}
+
+}  // namespace
+
+void TestParkingRules::saleOfASpaceTakenMeanwhile_data()
+{
+    QTest::addColumn<QString>("statusNow");    // what another client stored meanwhile
+    QTest::addColumn<QVariant>("listed");      // the status the list showed; null in a change
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("sold by another client") << "出售" << QVariant(QString()) << true;
+    QTest::newRow("rented by another client") << "出租" << QVariant(QStringLiteral("空闲")) << true;
+    QTest::newRow("rented, blanks around the status") << " 出租 " << QVariant(QString()) << true;
+    QTest::newRow("freed by another client") << "空闲" << QVariant(QString()) << false;
+    QTest::newRow("a change of a space sold meanwhile") << "出售" << QVariant() << false;
+}
+
+void TestParkingRules::saleOfASpaceTakenMeanwhile()
+{
+    QFETCH(QString, statusNow);
+    QFETCH(QVariant, listed);
+    QFETCH(bool, refused);
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    const int id = ParkingRules().create(QStringLiteral("P-001"), QString(), 0, 0, QString()).id;
+    ParkingSale sale = ParkingSale::fromRecord(row(id), QDate(2024, 7, 1));
+    QVERIFY(execElsewhere(tdb,
+                          QStringLiteral("update T_carPos set F_CQstatus = :status, F_CarCode = '京B00001' "
+                                         "where F_ID = :id"),
+                          {{QStringLiteral(":status"), statusNow}, {QStringLiteral(":id"), id}}));
+
+    sale.status = QStringLiteral("出售");
+    sale.carCode = QStringLiteral("京A12345");
+    const std::optional<QString> listedStatus =
+        !listed.isValid() ? std::nullopt : std::optional<QString>(listed.toString());
+    const RuleOutcome outcome = ParkingRules().saveSale(id, sale, listedStatus);
+    const QSqlRecord r = row(id);
+    if (refused) {
+        QCOMPARE(outcome.status, RuleOutcome::Refused);
+        QCOMPARE(outcome.message, kTaken);
+        QCOMPARE(outcome.kind, 0);
+        QCOMPARE(r.value(QStringLiteral("F_CQstatus")).toString(), statusNow);
+        QCOMPARE(r.value(QStringLiteral("F_CarCode")).toString(), QStringLiteral("京B00001"));
+    } else {
+        QVERIFY2(outcome.isDone(), qPrintable(outcome.message));
+        QCOMPARE(r.value(QStringLiteral("F_CQstatus")).toString(), QStringLiteral("出售"));
+        QCOMPARE(r.value(QStringLiteral("F_CarCode")).toString(), QStringLiteral("京A12345"));
+    }
+}
+
+void TestParkingRules::secondSaveOfTheSameSaleOverwrites()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    const int id = ParkingRules().create(QStringLiteral("P-001"), QString(), 0, 0, QString()).id;
+    ParkingSale sale = ParkingSale::fromRecord(row(id), QDate(2024, 7, 1));
+    sale.status = QStringLiteral("出租");
+    sale.carCode = QStringLiteral("京A12345");
+    QVERIFY(ParkingRules().saveSale(id, sale, QString()).isDone());
+
+    // Continuous add: the list shows the space as this sale left it, and the
+    // same window saves again with a corrected car.
+    const QString listed = row(id).value(QStringLiteral("F_CQstatus")).toString();
+    QCOMPARE(listed, QStringLiteral("出租"));
+    sale.carCode = QStringLiteral("京A54321");
+    const RuleOutcome again = ParkingRules().saveSale(id, sale, listed);
+    QVERIFY2(again.isDone(), qPrintable(again.message));
+    QCOMPARE(row(id).value(QStringLiteral("F_CarCode")).toString(), QStringLiteral("京A54321"));
+}
+
+void TestParkingRules::spaceDeletedMeanwhileIsNotSaved_data()
+{
+    QTest::addColumn<QVariant>("listed");
+    QTest::newRow("sale") << QVariant(QString());
+    QTest::newRow("change") << QVariant();
+}
+
+void TestParkingRules::spaceDeletedMeanwhileIsNotSaved()
+{
+    QFETCH(QVariant, listed);
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    const int id = ParkingRules().create(QStringLiteral("P-001"), QString(), 0, 0, QString()).id;
+    const int other = ParkingRules().create(QStringLiteral("P-002"), QString(), 0, 0, QString()).id;
+    ParkingSale sale = ParkingSale::fromRecord(row(id), QDate(2024, 7, 1));
+    QVERIFY(execElsewhere(tdb, QStringLiteral("delete from T_carPos where F_ID = :id"), {{QStringLiteral(":id"), id}}));
+
+    sale.status = QStringLiteral("出售");
+    sale.carCode = QStringLiteral("京A12345");
+    const std::optional<QString> listedStatus =
+        !listed.isValid() ? std::nullopt : std::optional<QString>(listed.toString());
+    const RuleOutcome outcome = ParkingRules().saveSale(id, sale, listedStatus);
+    QCOMPARE(outcome.status, RuleOutcome::Refused);
+    QCOMPARE(outcome.message, WriteRefusals::goneOnSave());
+    QCOMPARE(outcome.kind, 2);
+    QCOMPARE(count(QStringLiteral("T_carPos")), 1);
+    QCOMPARE(row(other).value(QStringLiteral("F_CarCode")).toString(), QString());
+}
+
+void TestParkingRules::areaOutsideTheOperatorsAreas_data()
+{
+    QTest::addColumn<bool>("restricted");
+    QTest::addColumn<QString>("area");
+    QTest::addColumn<bool>("refused");
+    // The clerk may see "Sunny Court" and "阳光小区".
+    QTest::newRow("household of another area") << true << "月亮小区" << true;
+    QTest::newRow("household of an own area") << true << "阳光小区" << false;
+    QTest::newRow("own area, other letter case") << true << "sunny COURT" << false;
+    QTest::newRow("own area with blanks") << true << " 阳光小区 " << false;
+    QTest::newRow("no household") << true << "" << false;
+    QTest::newRow("unrestricted operator, any area") << false << "月亮小区" << false;
+}
+
+void TestParkingRules::areaOutsideTheOperatorsAreas()
+{
+    QFETCH(bool, restricted);
+    QFETCH(QString, area);
+    QFETCH(bool, refused);
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    const int id = ParkingRules().create(QStringLiteral("P-001"), QString(), 0, 0, QString()).id;
+    const EstateSession session({QStringLiteral("Sunny Court"), QStringLiteral("阳光小区")}, restricted);
+    QCOMPARE(Session::current().areaScope().isRestricted(), restricted);
+
+    ParkingSale sale = ParkingSale::fromRecord(row(id), QDate(2024, 7, 1));
+    sale.area = area;
+    sale.room = QStringLiteral("301");
+    sale.status = QStringLiteral("出售");
+    // The rules of the current operator, as the sale window makes them.
+    const RuleOutcome outcome = ParkingRules().saveSale(id, sale, QString());
+    const QSqlRecord r = row(id);
+    if (refused) {
+        QCOMPARE(outcome.status, RuleOutcome::Refused);
+        QCOMPARE(outcome.message, WriteRefusals::areaOutOfScope());
+        QCOMPARE(outcome.kind, 0);
+        QCOMPARE(outcome.focus, QStringLiteral("edtFZcode"));
+        QVERIFY(r.value(QStringLiteral("F_XQname")).isNull());
+        QVERIFY(r.value(QStringLiteral("F_CQstatus")).isNull());
+    } else {
+        QVERIFY2(outcome.isDone(), qPrintable(outcome.message));
+        QCOMPARE(r.value(QStringLiteral("F_CQstatus")).toString(), QStringLiteral("出售"));
+    }
 }
 
 VEL_DB_TEST_MAIN(TestParkingRules)
