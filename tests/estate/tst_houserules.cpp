@@ -342,23 +342,6 @@ void TestHouseRules::deleteGuard()
 namespace {
 
 // Runs one statement on another client's connection, as that client would.
-bool execElsewhere(const TestDatabase &tdb, const QString &sql, int id, const QVariantMap &binds = {})
-{
-    QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other client"), false);
-    if (!other.isOpen())
-        other = tdb.openAnotherConnection(QStringLiteral("other client"));
-    QSqlQuery q(other);
-    q.prepare(sql);
-    q.bindValue(QStringLiteral(":id"), id);
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec()) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return q.numRowsAffected() == 1;
-}
-
 }  // namespace
 
 void TestHouseRules::houseDeletedMeanwhileIsNotSaved_data()
@@ -378,7 +361,7 @@ void TestHouseRules::houseDeletedMeanwhileIsNotSaved()
     const int id = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
                             QStringLiteral("未销售"));
     const int neighbour = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("102"));
-    QVERIFY(execElsewhere(tdb, QStringLiteral("delete from T_FCinfo where F_ID = :id"), id));
+    QVERIFY(tdb.execAsAnotherClient(QStringLiteral("delete from T_FCinfo where F_ID = :id"), {{QStringLiteral(":id"), id}}));
 
     QVariantMap v = values(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
                            estate::HouseModes::statusAtOpening(mode, QStringLiteral("未销售")));
@@ -398,7 +381,7 @@ void TestHouseRules::vacateAndDeleteOfAHouseDeletedMeanwhile()
     addArea(QStringLiteral("阳光小区"));
     const int id = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
                             QStringLiteral("已入住"), {{QStringLiteral("F_ZHname"), QStringLiteral("李四")}});
-    QVERIFY(execElsewhere(tdb, QStringLiteral("delete from T_FCinfo where F_ID = :id"), id));
+    QVERIFY(tdb.execAsAnotherClient(QStringLiteral("delete from T_FCinfo where F_ID = :id"), {{QStringLiteral(":id"), id}}));
 
     const RuleOutcome vacated = HouseRules().vacate(id);
     QCOMPARE(vacated.status, RuleOutcome::Refused);
@@ -434,8 +417,9 @@ void TestHouseRules::saleOfAHouseSoldMeanwhile()
     // Unsold when the window opened.
     const int id = addHouse(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
                             QStringLiteral("未销售"));
-    QVERIFY(execElsewhere(tdb, QStringLiteral("update T_FCinfo set F_curStatus = :status, F_FZname = '王五' where F_ID = :id"),
-                          id, {{QStringLiteral(":status"), statusNow}}));
+    QVERIFY(tdb.execAsAnotherClient(
+        QStringLiteral("update T_FCinfo set F_curStatus = :status, F_FZname = '王五' where F_ID = :id"),
+        {{QStringLiteral(":id"), id}, {QStringLiteral(":status"), statusNow}}));
 
     QVariantMap v = values(QStringLiteral("阳光小区"), QStringLiteral("1"), QStringLiteral("101"),
                            estate::HouseModes::statusAtOpening(mode, QStringLiteral("未销售")));

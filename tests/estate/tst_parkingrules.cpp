@@ -281,22 +281,6 @@ namespace {
 const QString kTaken = QStringLiteral("此车位已经销售或租赁！");
 
 // Runs one statement on another client's connection, as that client would.
-bool execElsewhere(const TestDatabase &tdb, const QString &sql, const QVariantMap &binds)
-{
-    QSqlDatabase other = QSqlDatabase::database(QStringLiteral("other client"), false);
-    if (!other.isOpen())
-        other = tdb.openAnotherConnection(QStringLiteral("other client"));
-    QSqlQuery q(other);
-    q.prepare(sql);
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(it.key(), it.value());
-    if (!q.exec()) {
-        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
-        return false;
-    }
-    return q.numRowsAffected() == 1;
-}
-
 }  // namespace
 
 void TestParkingRules::saleOfASpaceTakenMeanwhile_data()
@@ -320,7 +304,7 @@ void TestParkingRules::saleOfASpaceTakenMeanwhile()
     QVERIFY(tdb.isValid());
     const int id = ParkingRules().create(QStringLiteral("P-001"), QString(), 0, 0, QString()).id;
     ParkingSale sale = ParkingSale::fromRecord(row(id), QDate(2024, 7, 1));
-    QVERIFY(execElsewhere(tdb,
+    QVERIFY(tdb.execAsAnotherClient(
                           QStringLiteral("update T_carPos set F_CQstatus = :status, F_CarCode = '京B00001' "
                                          "where F_ID = :id"),
                           {{QStringLiteral(":status"), statusNow}, {QStringLiteral(":id"), id}}));
@@ -379,7 +363,7 @@ void TestParkingRules::spaceDeletedMeanwhileIsNotSaved()
     const int id = ParkingRules().create(QStringLiteral("P-001"), QString(), 0, 0, QString()).id;
     const int other = ParkingRules().create(QStringLiteral("P-002"), QString(), 0, 0, QString()).id;
     ParkingSale sale = ParkingSale::fromRecord(row(id), QDate(2024, 7, 1));
-    QVERIFY(execElsewhere(tdb, QStringLiteral("delete from T_carPos where F_ID = :id"), {{QStringLiteral(":id"), id}}));
+    QVERIFY(tdb.execAsAnotherClient(QStringLiteral("delete from T_carPos where F_ID = :id"), {{QStringLiteral(":id"), id}}));
 
     sale.status = QStringLiteral("出售");
     sale.carCode = QStringLiteral("京A12345");

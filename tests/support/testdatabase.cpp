@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -144,4 +146,21 @@ QSqlDatabase TestDatabase::openAnotherConnection(const QString &connectionName) 
     if (!db::openConnection(m_settings, connectionName, &error))
         qWarning("cannot open a second connection: %s", qPrintable(error));
     return QSqlDatabase::database(connectionName, false);
+}
+
+bool TestDatabase::execAsAnotherClient(const QString &sql, const QVariantMap &binds) const
+{
+    const QString name = QStringLiteral("another client");
+    QSqlDatabase other = QSqlDatabase::database(name, false);
+    if (!other.isOpen())
+        other = openAnotherConnection(name);
+    QSqlQuery q(other);
+    q.prepare(sql);
+    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
+        q.bindValue(it.key(), it.value());
+    if (!q.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+        return false;
+    }
+    return q.numRowsAffected() == 1;
 }

@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantMap>
 
 // A fresh database with the whole schema and the seed rows, of the engine the
 // test run asks for (VELMORA_TEST_ENGINE = sqlite or postgres). It is opened as
@@ -22,6 +23,9 @@ public:
 
     // A second, independent connection to the same database (another client).
     QSqlDatabase openAnotherConnection(const QString &connectionName) const;
+    // Runs a statement as another client would, on a connection of its own;
+    // true when it changed exactly one row.
+    bool execAsAnotherClient(const QString &sql, const QVariantMap &binds = {}) const;
 
     static db::Engine engine();
     static QString engineName();
