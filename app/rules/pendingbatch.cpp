@@ -122,11 +122,13 @@ void PendingBatch::addFieldRule(const QStringList &columns, const FieldRule &rul
 
 void PendingBatch::runRules(int row, const QString &column)
 {
-    // A value set by a rule does not start the rules again: they would chase
-    // each other (usage from readings, readings from usage).
-    if (m_inRule)
+    // Rules chain (readings give usage, usage gives the amount due), but a
+    // column whose rules are running does not start them again: two rules
+    // that set each other's column would chase each other for ever.
+    const QString key = column.toLower();
+    if (m_running.contains(key))
         return;
-    m_inRule = true;
+    m_running << key;
     for (const auto &[columns, rule] : std::as_const(m_rules)) {
         for (const QString &c : columns) {
             if (c.compare(column, Qt::CaseInsensitive) == 0) {
@@ -135,7 +137,7 @@ void PendingBatch::runRules(int row, const QString &column)
             }
         }
     }
-    m_inRule = false;
+    m_running.removeLast();
 }
 
 bool PendingBatch::hasChanges() const

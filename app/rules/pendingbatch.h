@@ -29,7 +29,8 @@ class QSqlQuery;
 class PendingBatch {
 public:
     // Runs after a value of one of its columns changed in a row; it may set
-    // other values of that row through the batch (they do not run rules again).
+    // other values of that row through the batch, whose rules then run in
+    // turn, except those of a column whose rules are already running.
     using FieldRule = std::function<void(PendingBatch &batch, int row, const QString &changedColumn)>;
 
     struct WriteResult {
@@ -98,5 +99,5 @@ private:
     QList<Row> m_stored;          // the rows as last loaded or written, for discard()
     QList<QVariant> m_removed;    // F_IDs of stored rows removed from the batch
     QList<QPair<QStringList, FieldRule>> m_rules;
-    bool m_inRule = false;
+    QStringList m_running;       // columns whose rules are running, innermost last
 };
