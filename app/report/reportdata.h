@@ -31,8 +31,11 @@ struct ReportData {
     // is printed under every master row.
     std::function<void(int masterRow)> masterRowChanged;
 
-    // Alternatively the detail rows of a master row are those whose
-    // detailKeyField equals the master row's masterKeyField.
+    // Alternatively the caller hands every detail row in at once (e.g. a
+    // ReportTable with the fee lines of all receipts printed) and the detail
+    // rows of a master row are those whose detailKeyField equals the master
+    // row's masterKeyField. The rows are indexed by key once; nothing is
+    // re-queried.
     QString masterKeyField;
     QString detailKeyField;
 

@@ -4,10 +4,13 @@
 #include "app/report/reportdataset.h"
 #include "app/report/reportengine.h"
 #include "app/report/reportitemeditor.h"
+#include "app/report/reportpages.h"
+#include "app/report/reportpageview.h"
 #include "app/report/reportpreviewdialog.h"
 #include "app/report/reports.h"
 #include "app/report/reporttemplatefile.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -15,8 +18,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
@@ -48,10 +49,13 @@ QString itemLabel(const ReportItem &item)
 
 }  // namespace
 
+namespace {
+constexpr int kResultPages = 50;
+}  // namespace
+
 ReportDesignerDialog::ReportDesignerDialog(const QString &templateName, const ReportData &data,
                                            QWidget *parent)
-    : QDialog(parent), m_name(ReportTemplateFile::baseName(templateName)), m_data(data),
-      m_printer(new QPrinter(QPrinter::ScreenResolution))
+    : QDialog(parent), m_name(ReportTemplateFile::baseName(templateName)), m_data(data)
 {
     setObjectName(QStringLiteral("ReportDesigner"));
     setWindowTitle(QStringLiteral("报表设计 - %1").arg(m_name));
@@ -102,6 +106,9 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateName, const Re
     m_bandHeight->setDecimals(1);
     auto *bandForm = new QFormLayout(m_bandBox);
     bandForm->addRow(QStringLiteral("高度(毫米)："), m_bandHeight);
+    m_bandPageBreak = new QCheckBox(QStringLiteral("打印后换页"), m_bandBox);
+    m_bandPageBreak->setObjectName(QStringLiteral("chkPageBreakAfter"));
+    bandForm->addRow(QString(), m_bandPageBreak);
     middleLayout->addWidget(m_bandBox);
     m_itemEditor = new ReportItemEditor(middle);
     m_itemEditor->setExpressions(expressions());
@@ -111,11 +118,8 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateName, const Re
     middleLayout->addWidget(scroll, 1);
 
     // Right: the result with the window's data.
-    m_printer->setFullPage(true);
-    m_preview = new QPrintPreviewWidget(m_printer, this);
+    m_preview = new ReportPageView(this);
     m_preview->setObjectName(QStringLiteral("previewWidget"));
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *printer) { m_document.print(printer); });
 
     auto *splitter = new QSplitter(this);
     splitter->addWidget(left);
@@ -148,6 +152,7 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateName, const Re
     connect(m_tree, &QTreeWidget::currentItemChanged, this, &ReportDesignerDialog::selectionChanged);
     connect(m_itemEditor, &ReportItemEditor::itemChanged, this, &ReportDesignerDialog::itemEdited);
     connect(m_bandHeight, &QDoubleSpinBox::valueChanged, this, &ReportDesignerDialog::bandHeightEdited);
+    connect(m_bandPageBreak, &QCheckBox::toggled, this, &ReportDesignerDialog::bandPageBreakEdited);
 
     rebuildTree();
     select(m_template.bands.isEmpty() ? -1 : 0, -1);
@@ -156,8 +161,7 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateName, const Re
 
 ReportDesignerDialog::~ReportDesignerDialog()
 {
-    delete m_preview;
-    delete m_printer;
+    m_preview->setSource(nullptr);
 }
 
 void ReportDesignerDialog::buildPageBox()
@@ -262,6 +266,7 @@ void ReportDesignerDialog::selectionChanged()
     m_updating = true;
     if (any) {
         m_bandHeight->setValue(m_template.bands.at(band).height);
+        m_bandPageBreak->setChecked(m_template.bands.at(band).pageBreakAfter);
         m_bandBox->setTitle(ReportTemplate::typeCaption(m_template.bands.at(band).type));
         if (item >= 0)
             m_itemEditor->setItem(m_template.bands.at(band).items.at(item));
@@ -290,6 +295,16 @@ void ReportDesignerDialog::bandHeightEdited(double height)
     changed();
 }
 
+void ReportDesignerDialog::bandPageBreakEdited(bool pageBreak)
+{
+    int band = -1;
+    int item = -1;
+    if (m_updating || !selected(&band, &item))
+        return;
+    m_template.bands[band].pageBreakAfter = pageBreak;
+    changed();
+}
+
 void ReportDesignerDialog::pageEdited()
 {
     m_template.pageSize = QPageSize::PageSizeId(m_paper->currentData().toInt());
@@ -307,9 +322,12 @@ void ReportDesignerDialog::changed()
 
 void ReportDesignerDialog::updateResult()
 {
-    m_document = ReportEngine::run(m_template, m_data);
-    m_printer->setPageLayout(m_document.pageLayout);
-    m_preview->updatePreview();
+    m_preview->setSource(nullptr);
+    m_pages = std::make_unique<ReportPages>(m_template, m_data);
+    // Enough breaks for the page count of an ordinary list; longer ones
+    // show "?" for it, as the preview does until it knows.
+    m_pages->paginate(kResultPages);
+    m_preview->setSource(m_pages.get());
 }
 
 void ReportDesignerDialog::addBand(ReportBand::Type type)
@@ -390,9 +408,12 @@ void ReportDesignerDialog::previewReport()
     const ReportTemplate report = m_template;
     const ReportData data = m_data;
     ReportPreviewDialog dialog(
-        [report, data](const QPageLayout &layout) {
-            return ReportEngine::run(report, data, layout);
-        },
+        ReportPreviewDialog::SourceProducer(
+            [report, data](const QPageLayout &layout) -> std::unique_ptr<ReportPageSource> {
+                ReportTemplate laidOut = report;
+                laidOut.setPageLayout(layout);
+                return std::make_unique<ReportPages>(laidOut, data);
+            }),
         report.pageLayout(), m_name, this);
     dialog.exec();
 }

@@ -2,18 +2,20 @@
 
 #include "app/report/reportdata.h"
 #include "app/report/reportdocument.h"
+#include "app/report/reportpages.h"
 #include "app/report/reporttemplate.h"
 
 #include <QDialog>
 
+#include <memory>
+
 class QComboBox;
 class QDoubleSpinBox;
 class QGroupBox;
-class QPrinter;
-class QPrintPreviewWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ReportItemEditor;
+class ReportPageView;
 
 // The report designer: the bands of a template with their objects, the
 // properties of the chosen band or object, the page settings, and the result
@@ -25,7 +27,8 @@ public:
     ~ReportDesignerDialog() override;
 
     const ReportTemplate &reportTemplate() const { return m_template; }
-    const ReportDocument &result() const { return m_document; }
+    // The result with the window's data, laid out as far as it is looked at.
+    ReportPageSource &result() const { return *m_pages; }
     QString filePath() const { return m_path; }
     bool isModified() const { return m_modified; }
 
@@ -46,6 +49,7 @@ private:
     void selectionChanged();
     void itemEdited();
     void bandHeightEdited(double height);
+    void bandPageBreakEdited(bool pageBreak);
     void pageEdited();
     void changed();
     void updateResult();
@@ -59,7 +63,7 @@ private:
     QString m_path;
     ReportTemplate m_template;
     ReportData m_data;
-    ReportDocument m_document;
+    std::unique_ptr<ReportPageSource> m_pages;
     bool m_modified = false;
     bool m_updating = false;
 
@@ -67,10 +71,10 @@ private:
     QComboBox *m_bandType;
     QGroupBox *m_bandBox;
     QDoubleSpinBox *m_bandHeight;
+    class QCheckBox *m_bandPageBreak;
     ReportItemEditor *m_itemEditor;
     QComboBox *m_paper;
     QComboBox *m_orientation;
     QDoubleSpinBox *m_margins[4];
-    QPrinter *m_printer;
-    QPrintPreviewWidget *m_preview;
+    ReportPageView *m_preview;
 };

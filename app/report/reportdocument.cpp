@@ -33,6 +33,11 @@ void ReportDocument::paintPage(QPainter *painter, int index) const
 {
     if (index < 0 || index >= pages.size())
         return;
+    paint(painter, pages.at(index));
+}
+
+void ReportDocument::paint(QPainter *painter, const Page &page)
+{
     const double sx = painter->device()->logicalDpiX() / kMmPerInch;
     const double sy = painter->device()->logicalDpiY() / kMmPerInch;
     auto toDevice = [sx, sy](const QRectF &mm) {
@@ -41,7 +46,7 @@ void ReportDocument::paintPage(QPainter *painter, int index) const
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    for (const Placed &placed : pages.at(index)) {
+    for (const Placed &placed : page) {
         const ReportItem &style = placed.style;
         const QRectF r = toDevice(placed.rect);
         QPen pen(style.textColor);
@@ -95,16 +100,28 @@ void ReportDocument::paintPage(QPainter *painter, int index) const
 
 void ReportDocument::print(QPrinter *printer) const
 {
+    print(printer, int(pages.size()), [this](int i) { return pages.at(i); });
+}
+
+void ReportDocument::print(QPrinter *printer, int count, const std::function<Page(int)> &pageAt)
+{
     printer->setFullPage(true);
     QPainter painter(printer);
-    for (int i = 0; i < pages.size(); ++i) {
+    for (int i = 0; i < count; ++i) {
         if (i > 0)
             printer->newPage();
-        paintPage(&painter, i);
+        paint(&painter, pageAt(i));
     }
 }
 
 bool ReportDocument::writePdf(const QString &path, const QString &title, QString *error) const
+{
+    return writePdf(path, title, pageLayout, int(pages.size()), [this](int i) { return pages.value(i); },
+                    error);
+}
+
+bool ReportDocument::writePdf(const QString &path, const QString &title, const QPageLayout &layout, int count,
+                              const std::function<Page(int)> &pageAt, QString *error)
 {
     {
         QFile probe(path);
@@ -118,7 +135,7 @@ bool ReportDocument::writePdf(const QString &path, const QString &title, QString
     writer.setCreator(QStringLiteral("Velmora"));
     writer.setTitle(title);
     writer.setResolution(600);
-    QPageLayout full = pageLayout;
+    QPageLayout full = layout;
     full.setMinimumMargins(QMarginsF());
     full.setMargins(QMarginsF());
     writer.setPageLayout(full);
@@ -128,21 +145,26 @@ bool ReportDocument::writePdf(const QString &path, const QString &title, QString
             *error = QStringLiteral("cannot write %1").arg(path);
         return false;
     }
-    const int count = qMax(1, int(pages.size()));
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < qMax(1, count); ++i) {
         if (i > 0)
             writer.newPage();
-        paintPage(&painter, i);
+        if (i < count)
+            paint(&painter, pageAt(i));
     }
     return painter.end();
 }
 
 QString ReportDocument::pageText(int index) const
 {
-    QStringList lines;
     if (index < 0 || index >= pages.size())
         return {};
-    for (const Placed &placed : pages.at(index)) {
+    return pageText(pages.at(index));
+}
+
+QString ReportDocument::pageText(const Page &page)
+{
+    QStringList lines;
+    for (const Placed &placed : page) {
         if (placed.style.kind == ReportItem::Kind::Text && !placed.text.isEmpty())
             lines << placed.text;
     }

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 class QPainter;
 class QPrinter;
 
@@ -19,6 +21,8 @@ public:
         ReportItem style;      // kind, font, frame, colours, alignment
         QRectF rect;           // mm on the paper
         QString text;          // expanded text of a text object
+
+        bool operator==(const Placed &other) const = default;
     };
     using Page = QList<Placed>;
 
@@ -35,6 +39,15 @@ public:
                   QString *error = nullptr) const;
     // The texts of one page in placing order, one per line (tests and search).
     QString pageText(int index) const;
+    static QString pageText(const Page &page);
+
+    // Paints the objects of a page; the origin is the paper's corner.
+    static void paint(QPainter *painter, const Page &page);
+    // Writes count pages, asking for each one as it is written.
+    static bool writePdf(const QString &path, const QString &title, const QPageLayout &layout, int count,
+                         const std::function<Page(int)> &pageAt, QString *error);
+    // Prints count pages onto an open printer, asking for each as it is printed.
+    static void print(QPrinter *printer, int count, const std::function<Page(int)> &pageAt);
 
     static QFont fontOf(const ReportItem &item);
     // Inner padding of a text object, mm.

@@ -1,6 +1,7 @@
 #include "app/report/reportexpander.h"
 
 #include "app/rules/cellvalue.h"
+#include "app/datamodule.h"
 #include "app/rules/numberformat.h"
 #include "app/report/reportdataset.h"
 
@@ -44,8 +45,10 @@ const ReportDataSet *dataSet(const ReportContext &context, SetKind kind)
     return kind == SetKind::Master ? context.master : context.detail;
 }
 
-QList<int> aggregateRows(const ReportContext &context, SetKind kind)
+QList<int> aggregateRows(const ReportContext &context, SetKind kind, bool page)
 {
+    if (page)
+        return kind == SetKind::Master ? context.pageMasterRows : context.pageDetailRows;
     if (kind == SetKind::Detail && context.inDetailGroup)
         return context.detailGroup;
     QList<int> rows;
@@ -66,10 +69,23 @@ QVariantMap ReportExpander::foldVariables(const QVariantMap &variables)
     return folded;
 }
 
-QString ReportExpander::formatValue(const QVariant &value, const QString &displayFormat)
+QString ReportExpander::notation(const QString &displayFormat)
+{
+    const QString role = displayFormat.trimmed().toLower();
+    if (role == QLatin1String("amount"))
+        return dmData().AmountFormat();
+    if (role == QLatin1String("price"))
+        return dmData().PriceFormat();
+    if (role == QLatin1String("total"))
+        return dmData().TotalFormat();
+    return displayFormat;
+}
+
+QString ReportExpander::formatValue(const QVariant &value, const QString &roleOrFormat)
 {
     if (!value.isValid() || value.isNull())
         return {};
+    const QString displayFormat = notation(roleOrFormat);
     if (CellValue::isNumeric(value)) {
         if (!displayFormat.trimmed().isEmpty())
             return formatNumber(value.toDouble(), displayFormat);
@@ -133,15 +149,17 @@ QString ReportExpander::evaluate(const QString &expression, const ReportContext 
     if (lower == QLatin1String("line"))
         return QString::number(context.line);
 
-    const bool isSum = lower.startsWith(QLatin1String("sum(")) && lower.endsWith(QLatin1Char(')'));
-    const bool isCount = lower.startsWith(QLatin1String("count(")) && lower.endsWith(QLatin1Char(')'));
+    const bool page = lower.startsWith(QLatin1String("page"));
+    const QString function = page ? lower.mid(4) : lower;
+    const bool isSum = function.startsWith(QLatin1String("sum(")) && function.endsWith(QLatin1Char(')'));
+    const bool isCount = function.startsWith(QLatin1String("count(")) && function.endsWith(QLatin1Char(')'));
     if (isSum || isCount) {
         const QString inner = e.mid(e.indexOf(QLatin1Char('(')) + 1).chopped(1).trimmed();
         SetKind kind = setKind(inner);
         QString field;
         if (kind == SetKind::None && !splitField(inner, &kind, &field))
             return {};
-        const QList<int> rows = aggregateRows(context, kind);
+        const QList<int> rows = aggregateRows(context, kind, page);
         if (isCount)
             return QString::number(rows.size());
         const ReportDataSet *set = dataSet(context, kind);

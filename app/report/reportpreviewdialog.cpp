@@ -1,13 +1,13 @@
 #include "app/report/reportpreviewdialog.h"
 
 #include "app/rules/messages.h"
+#include "app/report/reportpageview.h"
 
 #include <QAction>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -15,19 +15,29 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+namespace {
+// Page breaks found per idle moment: small enough to keep the window lively.
+constexpr int kPagesPerStep = 8;
+}  // namespace
+
 ReportPreviewDialog::ReportPreviewDialog(Producer producer, const QPageLayout &layout,
                                          const QString &title, QWidget *parent)
-    : QDialog(parent), m_producer(std::move(producer)), m_layout(layout), m_title(title),
-      m_printer(new QPrinter(QPrinter::HighResolution))
+    : ReportPreviewDialog(
+          SourceProducer([producer = std::move(producer)](const QPageLayout &page) -> std::unique_ptr<ReportPageSource> {
+              return std::make_unique<DocumentPages>(producer(page));
+          }),
+          layout, title, parent)
+{
+}
+
+ReportPreviewDialog::ReportPreviewDialog(SourceProducer producer, const QPageLayout &layout,
+                                         const QString &title, QWidget *parent)
+    : QDialog(parent), m_producer(std::move(producer)), m_layout(layout), m_title(title)
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setWindowTitle(QStringLiteral("打印预览 - %1").arg(title));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinMaxButtonsHint);
     resize(900, 700);
-
-    m_printer->setDocName(title);
-    m_printer->setFullPage(true);
-    m_printer->setPageLayout(m_layout);
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("previewToolbar"));
@@ -56,10 +66,11 @@ ReportPreviewDialog::ReportPreviewDialog(Producer producer, const QPageLayout &l
     m_toolbar->addSeparator();
     addButton(QStringLiteral("btnClose"), QStringLiteral("关闭"), &ReportPreviewDialog::reject);
 
-    m_view = new QPrintPreviewWidget(m_printer, this);
+    m_view = new ReportPageView(this);
     m_view->setObjectName(QStringLiteral("previewWidget"));
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, &ReportPreviewDialog::paintRequested);
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreviewDialog::updatePageLabel);
+    m_paginator.setSingleShot(true);
+    m_paginator.setInterval(0);
+    connect(&m_paginator, &QTimer::timeout, this, &ReportPreviewDialog::paginateSome);
     connect(m_pageBox, &QSpinBox::valueChanged, this, &ReportPreviewDialog::goToPage);
 
     auto *box = new QVBoxLayout(this);
@@ -73,8 +84,7 @@ ReportPreviewDialog::ReportPreviewDialog(Producer producer, const QPageLayout &l
 
 ReportPreviewDialog::~ReportPreviewDialog()
 {
-    delete m_view;
-    delete m_printer;
+    m_view->setSource(nullptr);
 }
 
 void ReportPreviewDialog::addButton(const QString &name, const QString &text,
@@ -94,24 +104,39 @@ void ReportPreviewDialog::addButton(const QString &name, const QString &text,
 
 void ReportPreviewDialog::relayout()
 {
-    m_document = m_producer(m_layout);
-    m_printer->setPageLayout(m_document.pageLayout);
+    m_view->setSource(nullptr);
+    m_source = m_producer(m_layout);
+    m_source->paginate(1);
+    m_view->setSource(m_source.get());
+    updatePageLabel();
+    if (!m_source->isComplete())
+        m_paginator.start();
+}
+
+void ReportPreviewDialog::paginateSome()
+{
+    if (m_source->paginate(kPagesPerStep))
+        m_view->updatePreview();   // the page on screen may show the total page count
+    else
+        m_paginator.start();
+    updatePageLabel();
+}
+
+void ReportPreviewDialog::finishLayout()
+{
+    m_paginator.stop();
+    m_source->paginate(INT_MAX);
     m_view->updatePreview();
     updatePageLabel();
 }
 
-void ReportPreviewDialog::paintRequested(QPrinter *printer)
-{
-    m_document.print(printer);
-}
-
 void ReportPreviewDialog::updatePageLabel()
 {
-    const int count = qMax(1, m_document.pageCount());
+    const int count = qMax(1, pageCount());
     const QSignalBlocker blocker(m_pageBox);
-    m_pageBox->setMaximum(count);
+    m_pageBox->setMaximum(isComplete() ? count : count + 1);
     m_pageBox->setValue(qBound(1, m_view->currentPage(), count));
-    m_pageLabel->setText(QStringLiteral(" / %1 ").arg(count));
+    m_pageLabel->setText(isComplete() ? QStringLiteral(" / %1 ").arg(count) : QStringLiteral(" / %1… ").arg(count));
 }
 
 int ReportPreviewDialog::currentPage() const
@@ -137,12 +162,13 @@ void ReportPreviewDialog::previousPage()
 
 void ReportPreviewDialog::nextPage()
 {
-    goToPage(qMin(m_document.pageCount(), currentPage() + 1));
+    goToPage(currentPage() + 1);
 }
 
 void ReportPreviewDialog::lastPage()
 {
-    goToPage(m_document.pageCount());
+    finishLayout();
+    goToPage(pageCount());
 }
 
 void ReportPreviewDialog::zoomIn()
@@ -157,23 +183,25 @@ void ReportPreviewDialog::zoomOut()
 
 void ReportPreviewDialog::fitWidth()
 {
-    m_view->fitToWidth();
+    m_view->setZoomMode(ReportPageView::FitToWidth);
 }
 
 void ReportPreviewDialog::fitPage()
 {
-    m_view->fitInView();
+    m_view->setZoomMode(ReportPageView::FitInView);
 }
 
 void ReportPreviewDialog::printReport()
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_title);
-    printer.setPageLayout(m_document.pageLayout);
+    printer.setPageLayout(m_source->pageLayout());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("打印"));
-    if (dialog.exec() == QDialog::Accepted)
-        m_document.print(&printer);
+    if (dialog.exec() == QDialog::Accepted) {
+        finishLayout();
+        m_source->print(&printer);
+    }
 }
 
 void ReportPreviewDialog::pageSetup()
@@ -204,7 +232,8 @@ void ReportPreviewDialog::exportPdf()
 bool ReportPreviewDialog::exportPdfTo(const QString &path)
 {
     QString error;
-    if (m_document.writePdf(path, m_title, &error))
+    finishLayout();
+    if (m_source->writePdf(path, m_title, &error))
         return true;
     ShowMess(QStringLiteral("PDF文件保存失败：%1").arg(error), MessError);
     return false;

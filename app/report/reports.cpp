@@ -2,6 +2,7 @@
 
 #include "app/report/reportdesignerdialog.h"
 #include "app/report/reportengine.h"
+#include "app/report/reportpages.h"
 #include "app/report/reportpreviewdialog.h"
 #include "app/report/reporttemplatefile.h"
 
@@ -46,9 +47,12 @@ void PreviewReport(const QString &templateName, const ReportData &data, QWidget 
 {
     const ReportTemplate report = loadTemplate(templateName);
     ReportPreviewDialog dialog(
-        [report, data](const QPageLayout &layout) {
-            return ReportEngine::run(report, data, layout);
-        },
+        ReportPreviewDialog::SourceProducer(
+            [report, data](const QPageLayout &layout) -> std::unique_ptr<ReportPageSource> {
+                ReportTemplate laidOut = report;
+                laidOut.setPageLayout(layout);
+                return std::make_unique<ReportPages>(laidOut, data);
+            }),
         report.pageLayout(), ReportTemplateFile::baseName(templateName), parent);
     dialog.exec();
 }
@@ -61,6 +65,6 @@ void DesignReport(const QString &templateName, const ReportData &data, QWidget *
 
 bool RenderReportToPdf(const QString &templateName, const ReportData &data, const QString &pdfPath)
 {
-    const ReportDocument document = ReportEngine::run(loadTemplate(templateName), data);
-    return document.writePdf(pdfPath, ReportTemplateFile::baseName(templateName));
+    ReportPages pages(loadTemplate(templateName), data);
+    return pages.writePdf(pdfPath, ReportTemplateFile::baseName(templateName));
 }

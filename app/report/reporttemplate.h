@@ -7,6 +7,8 @@
 #include <QPageSize>
 #include <QString>
 
+#include "app/report/reportlistlayout.h"
+
 // The layout of one printed report: page settings and a list of bands, each
 // band holding the objects printed when the band is. All measurements are in
 // millimetres, relative to the band's top left corner (inside the margins).
@@ -18,6 +20,8 @@
 //   [memDate]                a named variable handed over by the window;
 //   [SUM(detail.F_price)]    sum of a field (over the current master's detail
 //                            rows inside a detail band, else over all rows);
+//   [PAGESUM(master.F_price)] sum over the rows printed on the current page
+//                            (a page footer's page total), [PAGECOUNT(master)];
 //   [COUNT(master)]          number of rows;
 //   [Line]                   number of the row within its data band;
 //   [Page], [TotalPages], [Date] (today, yyyy-MM-dd), [Time];
@@ -42,9 +46,13 @@ struct ReportItem {
     double frameWidth = 0.2;         // mm
     bool wordWrap = true;
     bool stretch = false;            // grows with its text, and its band with it
-    QString displayFormat;           // number notation for numeric values
+    // Number notation for numeric values, or a role whose notation the
+    // display settings give: "amount", "price" or "total".
+    QString displayFormat;
     QColor textColor = Qt::black;
     QColor background;               // invalid: transparent
+
+    bool operator==(const ReportItem &other) const = default;
 };
 
 struct ReportBand {
@@ -62,7 +70,12 @@ struct ReportBand {
 
     Type type = Type::MasterData;
     double height = 8;
+    // The page ends after this band (one notice or receipt per page); the
+    // next band that prints starts a new page. Nothing follows: no empty page.
+    bool pageBreakAfter = false;
     QList<ReportItem> items;
+
+    bool operator==(const ReportBand &other) const = default;
 };
 
 class ReportTemplate {
@@ -77,6 +90,9 @@ public:
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10};
     QList<ReportBand> bands;
+    // The columns of a list template written in its short form; the bands
+    // above hold their expansion (see ReportListLayout). Empty otherwise.
+    ReportListLayout list;
 
     QPageLayout pageLayout() const;
     void setPageLayout(const QPageLayout &layout);

@@ -1,5 +1,7 @@
 #include "app/report/reporttemplatefile.h"
 
+#include "app/report/reportlist.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -282,11 +284,17 @@ QByteArray ReportTemplateFile::toJson(const ReportTemplate &report)
     page.insert(QStringLiteral("margins"),
                 QJsonArray{report.margins.left(), report.margins.top(), report.margins.right(),
                            report.margins.bottom()});
+    // A list template keeps its short form as long as the bands it builds
+    // are unchanged; bands of its own are written beside it.
+    QList<ReportBand> written = report.bands;
+    const bool compact = !report.list.isNull() && ReportList::extraBands(report, &written);
     QJsonArray bands;
-    for (const ReportBand &band : report.bands) {
+    for (const ReportBand &band : written) {
         QJsonObject b;
         b.insert(QStringLiteral("type"), ReportTemplate::typeName(band.type));
         b.insert(QStringLiteral("height"), band.height);
+        if (band.pageBreakAfter)
+            b.insert(QStringLiteral("pageBreakAfter"), true);
         QJsonArray items;
         for (const ReportItem &item : band.items)
             items.append(itemToJson(item));
@@ -297,7 +305,10 @@ QByteArray ReportTemplateFile::toJson(const ReportTemplate &report)
     root.insert(QStringLiteral("format"), QLatin1String(kFormatName));
     root.insert(QStringLiteral("version"), kFormatVersion);
     root.insert(QStringLiteral("page"), page);
-    root.insert(QStringLiteral("bands"), bands);
+    if (compact)
+        root.insert(QStringLiteral("list"), ReportList::toJson(report.list));
+    if (!compact || !bands.isEmpty())
+        root.insert(QStringLiteral("bands"), bands);
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
@@ -334,10 +345,16 @@ bool ReportTemplateFile::fromJson(const QByteArray &json, ReportTemplate *out, Q
         if (!ReportTemplate::typeFromName(b.value(QStringLiteral("type")).toString(), &band.type))
             continue;
         band.height = b.value(QStringLiteral("height")).toDouble(band.height);
+        band.pageBreakAfter = b.value(QStringLiteral("pageBreakAfter")).toBool(false);
         const QJsonArray items = b.value(QStringLiteral("items")).toArray();
         for (const QJsonValue &item : items)
             band.items.append(itemFromJson(item.toObject()));
         report.bands.append(band);
+    }
+    if (root.contains(QStringLiteral("list"))) {
+        report.list = ReportList::fromJson(root.value(QStringLiteral("list")).toObject());
+        const QList<ReportBand> own = report.bands;
+        ReportList::expandInto(&report, own);
     }
     *out = report;
     return true;

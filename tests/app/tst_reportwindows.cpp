@@ -3,6 +3,7 @@
 
 #include "app/report/reportdesignerdialog.h"
 #include "app/report/reportengine.h"
+#include "app/report/reportpageview.h"
 #include "app/report/reportpreviewdialog.h"
 #include "app/report/reports.h"
 #include "app/report/reporttemplatefile.h"
@@ -14,7 +15,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStandardItemModel>
@@ -94,6 +94,7 @@ private slots:
     void designerBuildsAndSavesALayout();
     void designerEditsAShippedTemplate();
     void designerRemovesObjectsAndBands();
+    void designerKeepsAListTemplateShortUntilItsBandsChange();
     void closingAsksToSaveChanges_data();
     void closingAsksToSaveChanges();
     void designReportOpensTheDesigner();
@@ -129,8 +130,8 @@ void TestReportWindows::previewPagesAndZooms()
     // 277 mm - 8 footer - 12 title = 257: 25 rows, then 26 per page: 4 pages.
     QCOMPARE(preview.pageCount(), 4);
     QCOMPARE(preview.currentPage(), 1);
-    QVERIFY(preview.document().pageText(3).contains(QStringLiteral("080 小区80")));
-    QVERIFY(preview.document().pageText(3).contains(QStringLiteral("4/4")));
+    QVERIFY(preview.pageText(3).contains(QStringLiteral("080 小区80")));
+    QVERIFY(preview.pageText(3).contains(QStringLiteral("4/4")));
 
     click(&preview, QStringLiteral("btnNextPage"));
     QCOMPARE(preview.currentPage(), 2);
@@ -148,7 +149,7 @@ void TestReportWindows::previewPagesAndZooms()
     pageBox->setValue(3);
     QCOMPARE(preview.currentPage(), 3);
     // Paging keys work wherever the focus is in the window.
-    preview.findChild<QPrintPreviewWidget *>(QStringLiteral("previewWidget"))->setFocus();
+    preview.findChild<ReportPageView *>(QStringLiteral("previewWidget"))->setFocus();
     QTest::keyClick(&preview, Qt::Key_PageDown);
     QCOMPARE(preview.currentPage(), 4);
     QTest::keyClick(&preview, Qt::Key_Home);
@@ -158,7 +159,7 @@ void TestReportWindows::previewPagesAndZooms()
     QTest::keyClick(&preview, Qt::Key_PageUp);
     QCOMPARE(preview.currentPage(), 3);
 
-    auto *view = preview.findChild<QPrintPreviewWidget *>(QStringLiteral("previewWidget"));
+    auto *view = preview.findChild<ReportPageView *>(QStringLiteral("previewWidget"));
     QVERIFY(view);
     QCOMPARE(view->pageCount(), 4);
     const qreal before = view->zoomFactor();
@@ -168,9 +169,9 @@ void TestReportWindows::previewPagesAndZooms()
     click(&preview, QStringLiteral("btnZoomOut"));
     QVERIFY(view->zoomFactor() < before);
     click(&preview, QStringLiteral("btnFitPage"));
-    QCOMPARE(view->zoomMode(), QPrintPreviewWidget::FitInView);
+    QCOMPARE(view->zoomMode(), ReportPageView::FitInView);
     click(&preview, QStringLiteral("btnFitWidth"));
-    QCOMPARE(view->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    QCOMPARE(view->zoomMode(), ReportPageView::FitToWidth);
     QVERIFY(preview.findChild<QAbstractButton *>(QStringLiteral("btnPrint")));
     QVERIFY(preview.findChild<QAbstractButton *>(QStringLiteral("btnPageSetup")));
     QVERIFY(preview.findChild<QAbstractButton *>(QStringLiteral("btnExportPdf")));
@@ -190,9 +191,9 @@ void TestReportWindows::previewLaysOutAgainForANewPage()
     preview.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF(10, 10, 10, 10),
                                       QPageLayout::Millimeter));
     QCOMPARE(preview.pageCount(), 5);
-    QCOMPARE(preview.document().pageLayout.orientation(), QPageLayout::Landscape);
-    QVERIFY(preview.document().pageText(4).contains(QStringLiteral("5/5")));
-    auto *view = preview.findChild<QPrintPreviewWidget *>(QStringLiteral("previewWidget"));
+    QCOMPARE(preview.pageLayout().orientation(), QPageLayout::Landscape);
+    QVERIFY(preview.pageText(4).contains(QStringLiteral("5/5")));
+    auto *view = preview.findChild<ReportPageView *>(QStringLiteral("previewWidget"));
     QCOMPARE(view->pageCount(), 5);
 }
 
@@ -236,7 +237,7 @@ void TestReportWindows::previewReportOpensTheTemplate()
         if (!preview)
             return;
         pages = preview->pageCount();
-        text = preview->document().pageText(0);
+        text = preview->pageText(0);
         preview->reject();
     });
     PreviewReport(QStringLiteral("\\Qr\\frXQinfoGL.fr3"), data, nullptr);
@@ -307,14 +308,14 @@ void TestReportWindows::designerBuildsAndSavesALayout()
     auto *orientation = designer.findChild<QComboBox *>(QStringLiteral("cbbOrientation"));
     orientation->setCurrentIndex(orientation->findData(int(QPageLayout::Landscape)));
     designer.findChild<QDoubleSpinBox *>(QStringLiteral("spinMarginLeft"))->setValue(15);
-    QCOMPARE(designer.result().pageLayout.orientation(), QPageLayout::Landscape);
-    QCOMPARE(designer.result().pages.at(0).first().rect.left(), 15.0);
+    QCOMPARE(designer.result().pageLayout().orientation(), QPageLayout::Landscape);
+    QCOMPARE(designer.result().page(0).first().rect.left(), 15.0);
 
     // Select the band to change its height.
     auto *tree = designer.findChild<QTreeWidget *>(QStringLiteral("treeLayout"));
     tree->setCurrentItem(tree->topLevelItem(0));
     designer.findChild<QDoubleSpinBox *>(QStringLiteral("spinBandHeight"))->setValue(12);
-    QCOMPARE(designer.result().pages.at(0).at(1).rect.top(), 10.0 + 12.0);
+    QCOMPARE(designer.result().page(0).at(1).rect.top(), 10.0 + 12.0);
 
     click(&designer, QStringLiteral("btnSave"));
     QVERIFY(!designer.isModified());
@@ -373,6 +374,45 @@ void TestReportWindows::designerEditsAShippedTemplate()
     QVERIFY(ReportTemplateFile::load(m_dir->filePath(QStringLiteral("FRFYINFOGL.vrt")), &saved));
     QCOMPARE(saved.bands.at(0).items.at(0).text, QStringLiteral("收费项目一览"));
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files).size(), 1);
+}
+
+void TestReportWindows::designerKeepsAListTemplateShortUntilItsBandsChange()
+{
+    const QString source = qEnvironmentVariable("VELMORA_SOURCE_DIR");
+    if (source.isEmpty())
+        QSKIP("VELMORA_SOURCE_DIR is not set: run through ctest");
+    const QString path = m_dir->filePath(QStringLiteral("frFYinfoGL.vrt"));
+    QVERIFY(QFile::copy(source + QStringLiteral("/Qr/frFYinfoGL.vrt"), path));
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    auto readBack = [&path] {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    ReportData data;
+    data.master = areaModel(2, &m_owner);
+    ReportDesignerDialog designer(QStringLiteral("frFYinfoGL"), data);
+    QVERIFY(designer.reportTemplate().band(ReportBand::Type::ColumnHeader));
+    QVERIFY(designer.save());
+    QVERIFY(readBack().contains("\"list\""));
+    QVERIFY(!readBack().contains("columnHeader"));
+
+    // One row per page: the data band gets the option and is written out.
+    auto *tree = designer.findChild<QTreeWidget *>(QStringLiteral("treeLayout"));
+    tree->setCurrentItem(tree->topLevelItem(2));
+    auto *pageBreak = designer.findChild<QCheckBox *>(QStringLiteral("chkPageBreakAfter"));
+    QVERIFY(pageBreak);
+    QVERIFY(!pageBreak->isChecked());
+    pageBreak->setChecked(true);
+    QVERIFY(designer.reportTemplate().band(ReportBand::Type::MasterData)->pageBreakAfter);
+    // Two rows, each on a page of its own, and the count after them.
+    designer.result().paginate(INT_MAX);
+    QCOMPARE(designer.result().pageCount(), 3);
+    QVERIFY(designer.save());
+    QVERIFY(!readBack().contains("\"list\""));
+    ReportTemplate saved;
+    QVERIFY(ReportTemplateFile::load(path, &saved));
+    QVERIFY(saved.band(ReportBand::Type::MasterData)->pageBreakAfter);
+    QVERIFY(saved.bands == designer.reportTemplate().bands);
 }
 
 void TestReportWindows::designerRemovesObjectsAndBands()
