@@ -10,14 +10,12 @@
 #include "app/recordmanager/filterbar.h"
 #include "app/recordmanager/windowtoolbar.h"
 #include "estate/areatreeview.h"
-#include "estate/gridcelldelegate.h"
-#include "estate/gridsidepanel.h"
+#include "app/recordmanager/gridsidepanel.h"
 #include "estate/rules/houselistquery.h"
 #include "estate/rules/houserules.h"
 #include "estate/housewindowdefs.h"
 #include "estate/tdlgfcinfocx.h"
 #include "estate/tfrmfcinfoedit.h"
-#include "estate/toolbarplacement.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -38,14 +36,10 @@ TfrmFCinfoGL::TfrmFCinfoGL(QWidget *parent)
       m_includeStopped(new QCheckBox(QStringLiteral("包含已停用"), this)), m_status(new QButtonGroup(this))
 {
     WindowToolBar *bar = toolBar();
-    ToolbarPlacement::insertBefore(bar, QStringLiteral("tbEdit"), QStringLiteral("tbSale"), QStringLiteral("销售"),
-                                   QStyle::SP_DialogApplyButton);
-    ToolbarPlacement::insertBefore(bar, QStringLiteral("tbDel"), QStringLiteral("tbRZ"), QStringLiteral("入住"),
-                                   QStyle::SP_DirHomeIcon);
-    ToolbarPlacement::insertBefore(bar, QStringLiteral("tbDel"), QStringLiteral("tbZK"), QStringLiteral("置空"),
-                                   QStyle::SP_DialogResetButton);
-    ToolbarPlacement::insertBefore(bar, QStringLiteral("tbDel"), QStringLiteral("tbCopy"), QStringLiteral("复制"),
-                                   QStyle::SP_FileDialogNewFolder);
+    bar->insertButton(QStringLiteral("tbSale"), QStringLiteral("销售"), QStringLiteral("tbEdit"), true, QStyle::SP_DialogApplyButton);
+    bar->insertButton(QStringLiteral("tbRZ"), QStringLiteral("入住"), QStringLiteral("tbDel"), true, QStyle::SP_DirHomeIcon);
+    bar->insertButton(QStringLiteral("tbZK"), QStringLiteral("置空"), QStringLiteral("tbDel"), true, QStyle::SP_DialogResetButton);
+    bar->insertButton(QStringLiteral("tbCopy"), QStringLiteral("复制"), QStringLiteral("tbDel"), true, QStyle::SP_FileDialogNewFolder);
     rewire(QStringLiteral("tbNew"), &TfrmFCinfoGL::newHouse);
     rewire(QStringLiteral("tbEdit"), &TfrmFCinfoGL::changeHouse);
     rewire(QStringLiteral("tbDel"), &TfrmFCinfoGL::deleteHouse);
@@ -69,7 +63,6 @@ TfrmFCinfoGL::TfrmFCinfoGL(QWidget *parent)
     });
     disconnect(filterBar(), &FilterBar::refreshRequested, this, nullptr);
     connect(filterBar(), &FilterBar::refreshRequested, this, &TfrmFCinfoGL::RefreshHouses);
-    connect(filterBar()->fieldSelector(), &QComboBox::currentIndexChanged, this, &TfrmFCinfoGL::onFieldItemChanged);
 
     auto *statusBox = new QGroupBox(this);
     statusBox->setObjectName(QStringLiteral("RadioGroup1"));
@@ -108,9 +101,6 @@ TfrmFCinfoGL::TfrmFCinfoGL(QWidget *parent)
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TfrmFCinfoGL::RefreshHouses);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &TfrmFCinfoGL::RefreshHouses);
 
-    auto *cells = new GridCellDelegate(grid());
-    cells->blankEmptyDates({QStringLiteral("F_RZdate")});
-    grid()->setItemDelegate(cells);
 
     BuildAreaTree();
 }
@@ -128,23 +118,6 @@ void TfrmFCinfoGL::BuildAreaTree()
 {
     const QSignalBlocker block(m_tree);
     m_tree->setAreas(estate::AreaTree::load(Session::current().areaScope(), true, dmData().ADOcnn()));
-}
-
-void TfrmFCinfoGL::onFieldItemChanged(int index)
-{
-    // The owner's sex is chosen from two fixed items.
-    const QList<estate::FilterItem> items = estate::HouseListQuery::filterItems();
-    if (index < 0 || index >= items.size() || items.at(index).fixedItems.isEmpty())
-        return;
-    QComboBox *values = filterBar()->valueList();
-    {
-        const QSignalBlocker block(values);
-        values->clear();
-        values->addItems(items.at(index).fixedItems);
-        values->setCurrentIndex(-1);
-    }
-    values->show();
-    filterBar()->textBox()->hide();
 }
 
 BoundStatement TfrmFCinfoGL::listStatement() const
