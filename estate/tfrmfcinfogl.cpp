@@ -8,7 +8,6 @@
 #include "app/grid/gridview.h"
 #include "app/rules/messages.h"
 #include "app/recordmanager/filterbar.h"
-#include "app/recordmanager/windowtoolbar.h"
 #include "estate/areatreeview.h"
 #include "app/recordmanager/gridsidepanel.h"
 #include "estate/rules/houselistquery.h"
@@ -31,22 +30,38 @@
 
 using estate::HouseMode;
 
+namespace {
+
+// The house list's own actions on the description: its edit window in its
+// modes, and the steps of a house's life as extra buttons.
+ListWindowDef houseList()
+{
+    ListWindowDef d = HouseWindowDefs::listWindow();
+    using Action = void (TfrmFCinfoGL::*)();
+    const auto on = [](Action action) {
+        return [action](RecordListWindow &w) { (static_cast<TfrmFCinfoGL &>(w).*action)(); };
+    };
+    const auto extra = [](const char *name, const char *caption, const char *anchor, Action action, int icon) {
+        return ExtraButtonDef{QString::fromLatin1(name), QString::fromUtf8(caption), QString::fromLatin1(anchor),
+                              ExtraButtonDef::Before,
+                              [action](RecordWindow &w) { (static_cast<TfrmFCinfoGL &>(w).*action)(); }, icon};
+    };
+    d.onNew = on(&TfrmFCinfoGL::newHouse);
+    d.onEdit = on(&TfrmFCinfoGL::changeHouse);
+    d.onDelete = on(&TfrmFCinfoGL::deleteHouse);
+    d.extraButtons = {extra("tbSale", "销售", "tbEdit", &TfrmFCinfoGL::sellHouse, QStyle::SP_DialogApplyButton),
+                      extra("tbRZ", "入住", "tbDel", &TfrmFCinfoGL::moveIn, QStyle::SP_DirHomeIcon),
+                      extra("tbZK", "置空", "tbDel", &TfrmFCinfoGL::vacate, QStyle::SP_DialogResetButton),
+                      extra("tbCopy", "复制", "tbDel", &TfrmFCinfoGL::copyHouse, QStyle::SP_FileDialogNewFolder)};
+    return d;
+}
+
+}  // namespace
+
 TfrmFCinfoGL::TfrmFCinfoGL(QWidget *parent)
-    : RecordListWindow(HouseWindowDefs::listWindow(), parent), m_tree(new AreaTreeView(this)),
+    : RecordListWindow(houseList(), parent), m_tree(new AreaTreeView(this)),
       m_includeStopped(new QCheckBox(QStringLiteral("包含已停用"), this)), m_status(new QButtonGroup(this))
 {
-    WindowToolBar *bar = toolBar();
-    bar->insertButton(QStringLiteral("tbSale"), QStringLiteral("销售"), QStringLiteral("tbEdit"), true, QStyle::SP_DialogApplyButton);
-    bar->insertButton(QStringLiteral("tbRZ"), QStringLiteral("入住"), QStringLiteral("tbDel"), true, QStyle::SP_DirHomeIcon);
-    bar->insertButton(QStringLiteral("tbZK"), QStringLiteral("置空"), QStringLiteral("tbDel"), true, QStyle::SP_DialogResetButton);
-    bar->insertButton(QStringLiteral("tbCopy"), QStringLiteral("复制"), QStringLiteral("tbDel"), true, QStyle::SP_FileDialogNewFolder);
-    rewire(QStringLiteral("tbNew"), &TfrmFCinfoGL::newHouse);
-    rewire(QStringLiteral("tbEdit"), &TfrmFCinfoGL::changeHouse);
-    rewire(QStringLiteral("tbDel"), &TfrmFCinfoGL::deleteHouse);
-    rewire(QStringLiteral("tbSale"), &TfrmFCinfoGL::sellHouse);
-    rewire(QStringLiteral("tbRZ"), &TfrmFCinfoGL::moveIn);
-    rewire(QStringLiteral("tbZK"), &TfrmFCinfoGL::vacate);
-    rewire(QStringLiteral("tbCopy"), &TfrmFCinfoGL::copyHouse);
     // The design menu names its layouts in its own words.
     if (QToolButton *design = button(QStringLiteral("tbset")); design && design->menu()) {
         const QList<QAction *> entries = design->menu()->actions();
@@ -55,12 +70,7 @@ TfrmFCinfoGL::TfrmFCinfoGL(QWidget *parent)
             entries.at(i)->setText(captions.at(i));
     }
 
-    // The grid's double click changes the house, the filter bar refreshes through the tree's rules.
-    disconnect(grid(), &QAbstractItemView::doubleClicked, this, nullptr);
-    connect(grid(), &QAbstractItemView::doubleClicked, this, [this] {
-        if (button(QStringLiteral("tbEdit"))->isEnabled())
-            changeHouse();
-    });
+    // The filter bar refreshes through the tree's rules.
     disconnect(filterBar(), &FilterBar::refreshRequested, this, nullptr);
     connect(filterBar(), &FilterBar::refreshRequested, this, &TfrmFCinfoGL::RefreshHouses);
 
@@ -101,18 +111,10 @@ TfrmFCinfoGL::TfrmFCinfoGL(QWidget *parent)
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TfrmFCinfoGL::RefreshHouses);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &TfrmFCinfoGL::RefreshHouses);
 
-
     BuildAreaTree();
 }
 
 TfrmFCinfoGL::~TfrmFCinfoGL() = default;
-
-void TfrmFCinfoGL::rewire(const QString &name, void (TfrmFCinfoGL::*action)())
-{
-    QToolButton *b = button(name);
-    disconnect(b, &QToolButton::clicked, this, nullptr);
-    connect(b, &QToolButton::clicked, this, action);
-}
 
 void TfrmFCinfoGL::BuildAreaTree()
 {
