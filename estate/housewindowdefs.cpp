@@ -19,6 +19,14 @@ EditWindowDef group(const char *className, std::initializer_list<FieldDef> field
     return d;
 }
 
+// The move-in date: a house nobody moved into holds the empty-date marker, shown as an empty cell.
+GridColumn moveInDate()
+{
+    GridColumn c = column("F_RZdate", "入住日期");
+    c.markerDatesEmpty = true;
+    return c;
+}
+
 }  // namespace
 
 ListWindowDef HouseWindowDefs::listWindow()
@@ -34,7 +42,7 @@ ListWindowDef HouseWindowDefs::listWindow()
     d.reports = {{QStringLiteral("打印房屋档案列表"), QStringLiteral("frFCinfoGL")},
                  {QStringLiteral("打印房屋档案详单"), QStringLiteral("frFCinfoGL1")}};
     d.exportTitle = QStringLiteral("房间信息档案管理");
-    d.deleteQuestionField = QStringLiteral("F_code");
+    d.deleteQuestion.field = QStringLiteral("F_code");
 
     GridColumn area = column("F_XQname", "小区名称", 100);
     area.footerType = GridColumn::FooterText;
@@ -66,7 +74,7 @@ ListWindowDef HouseWindowDefs::listWindow()
                  column("F_FZaddress", "业主住址", 140),
                  column("F_mem2", "合同备注", 120),
                  column("F_ZHname", "住户姓名"),
-                 column("F_RZdate", "入住日期"),
+                 moveInDate(),
                  column("F_ZHphone", "住户电话"),
                  column("F_ZHhandphone", "住户手机"),
                  column("F_ZHSFZcode", "住户身份证", 140),
@@ -74,14 +82,8 @@ ListWindowDef HouseWindowDefs::listWindow()
                  column("F_ZHnum", "住户人数", 60),
                  column("F_mem3", "住户备注", 120)};
 
-    for (const estate::FilterItem &item : estate::HouseListQuery::filterItems()) {
-        FilterDef f;
-        f.caption = item.caption;
-        f.column = item.column;
-        f.match = item.match;
-        f.codeList = item.codeList;
-        d.filters << f;
-    }
+    // The list statement of the rules reads the same items.
+    d.filters = estate::HouseListQuery::filterItems();
     return d;
 }
 

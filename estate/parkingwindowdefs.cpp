@@ -40,5 +40,11 @@ ListWindowDef ParkingWindowDefs::listWindow()
                  column("F_memo1", "备注", 120)};
     for (const estate::FilterItem &item : estate::ParkingListQuery::filterItems())
         d.filters.append({item.caption, item.column, item.match, QString()});
+    // Property statuses or handling employees on the left; the rules' statement reads the choice.
+    d.valueList.kinds = {{QStringLiteral("产权状态"), QStringLiteral("F_CQstatus")},
+                         {QStringLiteral("经 手 人"), QStringLiteral("F_empName")}};
+    d.valueList.toggleName = QStringLiteral("SpeedButton2");
+    d.deleteQuestion = {QStringLiteral("真的要删除当前车位编号 为 "), QStringLiteral("F_code"),
+                        QStringLiteral(" 车位记录吗？")};
     return d;
 }

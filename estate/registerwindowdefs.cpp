@@ -1,6 +1,7 @@
 #include "estate/registerwindowdefs.h"
 
 #include "app/recordmanager/describe.h"
+#include "app/recordmanager/recordform.h"
 
 namespace {
 
@@ -25,6 +26,12 @@ ListWindowDef list(const char *className, const char *caption, const char *table
     d.reports = {{QStringLiteral("打印"), QString::fromLatin1(templateName)}};
     d.exportTitle = d.caption;
     return d;
+}
+
+// "包含已停用": a tick box of the filter bar that refreshes the list.
+FilterDef includeStopped(const BoundStatement &whenUnticked = {})
+{
+    return FilterDef::tick(QStringLiteral("CheckBox2"), QStringLiteral("包含已停用"), {}, whenUnticked);
 }
 
 EditWindowDef editor(const char *className, const char *title, const char *table, int codeWidth)
@@ -73,17 +80,21 @@ ListWindowDef RegisterWindowDefs::patrol()
                  column("F_XQname", "小区名称", 100)};
     d.filters = {filter("档案编号", "F_code", Match::Prefix), filter("当事人", "F_DSRemp", Match::Prefix),
                  filter("事件类型", "F_type", Match::Contains, "XLtype"),
-                 filter("区域", "F_area", Match::Contains, "area"), filter("处理人", "F_CLRemp", Match::Contains)};
+                 filter("区域", "F_area", Match::Contains, "area"), filter("处理人", "F_CLRemp", Match::Contains),
+                 // Only refreshes: no condition depends on it.
+                 includeStopped()};
+    d.deleteQuestion.before = QStringLiteral("真的要删除当前巡逻资料");
     d.editor = editor("TfrmXLinfoEdit", "保安巡逻资料", "T_XLinfo", 6);
     FieldDef outcome = field("F_CLmem", "处理结果：", "edtCLmem");
     outcome.maxLength = 255;
-    // The time of day beside the date is an input of the window itself.
     d.editor.fields = {field("F_code", "档案编号：", "edtCode", Editor::Line, "", CodeField | ReadOnlyOnEdit),
                        field("F_DSRemp", "当 事 人：", "edtDSRemp"),
                        field("F_type", "事件类型：", "cbbXLtype", Editor::CodeList, "xltype"),
                        field("F_area", "区    域：", "cbbArea", Editor::CodeList, "area"),
                        field("F_CLRemp", "处 理 人：", "edtCLRemp"),
                        field("F_date", "日    期：", "dtpDate", Editor::Date),
+                       // The time of day of the event, beside its date.
+                       field("F_time", "", "dtpTime", Editor::Time, "", BesideThePrevious),
                        outcome,
                        areaField(),
                        field("F_memo1", "事件简要：", "Memo1", Editor::Memo)};
@@ -99,12 +110,28 @@ ListWindowDef RegisterWindowDefs::suggestions()
                  column("F_SLemp", "受理员工"),  column("F_memo2", "业主反馈", 140), column("F_SLtype", "受理状态")};
     d.filters = {filter("单据编号", "F_code", Match::Contains), filter("业主门牌", "F_YZcode", Match::Contains),
                  filter("业主姓名", "F_YZname", Match::Contains), filter("建议内容", "F_memo1", Match::Contains),
-                 filter("业主反馈", "F_memo2", Match::Contains)};
+                 filter("业主反馈", "F_memo2", Match::Contains),
+                 // Only refreshes: no condition depends on it.
+                 includeStopped()};
+    // Suggestions grouped by content kind, handling status, owner or employee.
+    d.valueList.kinds = {{QStringLiteral("内容类型"), QStringLiteral("F_type")},
+                         {QStringLiteral("受理状态"), QStringLiteral("F_SLtype")},
+                         {QStringLiteral("业主姓名"), QStringLiteral("F_YZname")},
+                         {QStringLiteral("接待人员"), QStringLiteral("F_JDemp")},
+                         {QStringLiteral("受理人员"), QStringLiteral("F_SLemp")}};
+    d.valueList.toggleName = QStringLiteral("SpeedButton2");
+    d.deleteQuestion.before = QStringLiteral("真的要删除当前单据编号");
     d.editor = editor("TfrmYJinfoEdit", "建议意见资料", "T_YJinfo", 3);
     d.editor.codeTaken = RecordSaver::CodePolicy::Refuse;
     d.editor.codeTakenMessage = QStringLiteral("单据编号重复，请重新输入！");
     d.editor.emptyCodeMessage = QStringLiteral("单据编号不能为空！");
-    d.editor.fields = {field("F_code", "单据编号：", "edtCode", Editor::Line, "", CodeField | ReadOnlyOnEdit),
+    // The operator types the number: one another suggestion holds stops the
+    // save with the focus on it and no message.
+    FieldDef number = field("F_code", "单据编号：", "edtCode", Editor::Line, "", CodeField | ReadOnlyOnEdit);
+    number.unique = true;
+    // The next suggestion of a continuous add starts at its date.
+    d.editor.focusAfterAdd = QStringLiteral("F_date");
+    d.editor.fields = {number,
                        field("F_YZcode", "业主门牌：", "edtYZcode"),
                        field("F_YZname", "业主姓名：", "edtYZname"),
                        field("F_date", "建议时间：", "dtpDate", Editor::Date),
@@ -117,20 +144,6 @@ ListWindowDef RegisterWindowDefs::suggestions()
                        areaField(),
                        field("F_memo2", "业主反馈：", "Memo2", Editor::Memo)};
     return d;
-}
-
-QStringList RegisterWindowDefs::suggestionKinds()
-{
-    return {QStringLiteral("内容类型"), QStringLiteral("受理状态"), QStringLiteral("业主姓名"),
-            QStringLiteral("接待人员"), QStringLiteral("受理人员")};
-}
-
-QString RegisterWindowDefs::suggestionKindColumn(int kind)
-{
-    static const QStringList columns = {QStringLiteral("F_type"), QStringLiteral("F_SLtype"),
-                                        QStringLiteral("F_YZname"), QStringLiteral("F_JDemp"),
-                                        QStringLiteral("F_SLemp")};
-    return columns.value(kind, columns.first());
 }
 
 ListWindowDef RegisterWindowDefs::facilities()
@@ -153,8 +166,20 @@ ListWindowDef RegisterWindowDefs::facilities()
                  filter("品牌", "F_pinpai", Match::Contains, "setpinpai"),
                  filter("规格", "F_spec", Match::Contains),
                  filter("产地", "F_address", Match::Contains),
-                 filter("备注", "F_memo1", Match::Contains)};
+                 filter("备注", "F_memo1", Match::Contains),
+                 // Out-of-use facilities are hidden unless asked for, and drawn in red.
+                 includeStopped({QStringLiteral(" and COALESCE(F_useFlag,0) = 0 ")})};
+    d.flagRowsBy = QStringLiteral("F_useFlag");
+    d.deleteQuestion.before = QStringLiteral("真的要删除当前设施");
+    d.deleteQuestion.field = QStringLiteral("F_name");
     d.editor = editor("TfrmPublicSetEdit", "公共设施资料", "T_publicSet", 6);
+    // The amount follows quantity times unit price whenever either changes
+    // and stays as typed otherwise.
+    FieldDef amountInput = field("F_totalprice", "金    额：", "ceTotalprice", Editor::Money);
+    amountInput.computedFrom = {QStringLiteral("F_amount"), QStringLiteral("F_price")};
+    amountInput.compute = [](const RecordForm &form) {
+        return QVariant(form.value(QStringLiteral("F_amount")).toDouble() * form.value(QStringLiteral("F_price")).toDouble());
+    };
     d.editor.fields = {field("F_code", "设施编号：", "edtCode", Editor::Line, "", CodeField | ReadOnlyOnEdit),
                        field("F_name", "设施名称：", "edtName"),
                        field("F_type", "设备类型：", "cbbSETtype", Editor::CodeList, "settype"),
@@ -163,7 +188,7 @@ ListWindowDef RegisterWindowDefs::facilities()
                        field("F_address", "产    地：", "edtaddress"),
                        field("F_amount", "数    量：", "rceAmount", Editor::Amount),
                        field("F_price", "单    价：", "ceprice", Editor::Price),
-                       field("F_totalprice", "金    额：", "ceTotalprice", Editor::Money),
+                       amountInput,
                        areaField(),
                        field("F_useFlag", "停    用", "cbUseFlag", Editor::Check),
                        field("F_memo1", "备    注：", "Memo1", Editor::Memo)};

@@ -11,7 +11,4 @@ public:
     static ListWindowDef patrol();
     static ListWindowDef suggestions();
     static ListWindowDef facilities();
-    // The kinds of the suggestions' value list, with the column each groups by.
-    static QStringList suggestionKinds();
-    static QString suggestionKindColumn(int kind);
 };

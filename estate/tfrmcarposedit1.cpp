@@ -11,7 +11,7 @@
 #include "estate/rules/housepickerquery.h"
 #include "estate/tdlgfcinfocx.h"
 #include "estate/tfrmcarposgl.h"
-#include "estate/tickdateedit.h"
+#include "app/recordmanager/inputs/tickdateedit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "estate/rules/houserules.h"
 #include "estate/housewindowdefs.h"
 #include "estate/tfrmfcinfogl.h"
-#include "estate/tickdateedit.h"
+#include "app/recordmanager/inputs/tickdateedit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -8,16 +8,13 @@
 #include "app/grid/gridview.h"
 #include "app/rules/messages.h"
 #include "app/recordmanager/filterbar.h"
-#include "app/recordmanager/windowtoolbar.h"
 #include "estate/areatreeview.h"
-#include "estate/gridcelldelegate.h"
-#include "estate/gridsidepanel.h"
+#include "app/recordmanager/gridsidepanel.h"
 #include "estate/rules/houselistquery.h"
 #include "estate/rules/houserules.h"
 #include "estate/housewindowdefs.h"
 #include "estate/tdlgfcinfocx.h"
 #include "estate/tfrmfcinfoedit.h"
-#include "estate/toolbarplacement.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -33,26 +30,38 @@
 
 using estate::HouseMode;
 
+namespace {
+
+// The house list's own actions on the description: its edit window in its
+// modes, and the steps of a house's life as extra buttons.
+ListWindowDef houseList()
+{
+    ListWindowDef d = HouseWindowDefs::listWindow();
+    using Action = void (TfrmFCinfoGL::*)();
+    const auto on = [](Action action) {
+        return [action](RecordListWindow &w) { (static_cast<TfrmFCinfoGL &>(w).*action)(); };
+    };
+    const auto extra = [](const char *name, const char *caption, const char *anchor, Action action, int icon) {
+        return ExtraButtonDef{QString::fromLatin1(name), QString::fromUtf8(caption), QString::fromLatin1(anchor),
+                              ExtraButtonDef::Before,
+                              [action](RecordWindow &w) { (static_cast<TfrmFCinfoGL &>(w).*action)(); }, icon};
+    };
+    d.onNew = on(&TfrmFCinfoGL::newHouse);
+    d.onEdit = on(&TfrmFCinfoGL::changeHouse);
+    d.onDelete = on(&TfrmFCinfoGL::deleteHouse);
+    d.extraButtons = {extra("tbSale", "销售", "tbEdit", &TfrmFCinfoGL::sellHouse, QStyle::SP_DialogApplyButton),
+                      extra("tbRZ", "入住", "tbDel", &TfrmFCinfoGL::moveIn, QStyle::SP_DirHomeIcon),
+                      extra("tbZK", "置空", "tbDel", &TfrmFCinfoGL::vacate, QStyle::SP_DialogResetButton),
+                      extra("tbCopy", "复制", "tbDel", &TfrmFCinfoGL::copyHouse, QStyle::SP_FileDialogNewFolder)};
+    return d;
+}
+
+}  // namespace
+
 TfrmFCinfoGL::TfrmFCinfoGL(QWidget *parent)
-    : RecordListWindow(HouseWindowDefs::listWindow(), parent), m_tree(new AreaTreeView(this)),
+    : RecordListWindow(houseList(), parent), m_tree(new AreaTreeView(this)),
       m_includeStopped(new QCheckBox(QStringLiteral("包含已停用"), this)), m_status(new QButtonGroup(this))
 {
-    WindowToolBar *bar = toolBar();
-    ToolbarPlacement::insertBefore(bar, QStringLiteral("tbEdit"), QStringLiteral("tbSale"), QStringLiteral("销售"),
-                                   QStyle::SP_DialogApplyButton);
-    ToolbarPlacement::insertBefore(bar, QStringLiteral("tbDel"), QStringLiteral("tbRZ"), QStringLiteral("入住"),
-                                   QStyle::SP_DirHomeIcon);
-    ToolbarPlacement::insertBefore(bar, QStringLiteral("tbDel"), QStringLiteral("tbZK"), QStringLiteral("置空"),
-                                   QStyle::SP_DialogResetButton);
-    ToolbarPlacement::insertBefore(bar, QStringLiteral("tbDel"), QStringLiteral("tbCopy"), QStringLiteral("复制"),
-                                   QStyle::SP_FileDialogNewFolder);
-    rewire(QStringLiteral("tbNew"), &TfrmFCinfoGL::newHouse);
-    rewire(QStringLiteral("tbEdit"), &TfrmFCinfoGL::changeHouse);
-    rewire(QStringLiteral("tbDel"), &TfrmFCinfoGL::deleteHouse);
-    rewire(QStringLiteral("tbSale"), &TfrmFCinfoGL::sellHouse);
-    rewire(QStringLiteral("tbRZ"), &TfrmFCinfoGL::moveIn);
-    rewire(QStringLiteral("tbZK"), &TfrmFCinfoGL::vacate);
-    rewire(QStringLiteral("tbCopy"), &TfrmFCinfoGL::copyHouse);
     // The design menu names its layouts in its own words.
     if (QToolButton *design = button(QStringLiteral("tbset")); design && design->menu()) {
         const QList<QAction *> entries = design->menu()->actions();
@@ -61,15 +70,9 @@ TfrmFCinfoGL::TfrmFCinfoGL(QWidget *parent)
             entries.at(i)->setText(captions.at(i));
     }
 
-    // The grid's double click changes the house, the filter bar refreshes through the tree's rules.
-    disconnect(grid(), &QAbstractItemView::doubleClicked, this, nullptr);
-    connect(grid(), &QAbstractItemView::doubleClicked, this, [this] {
-        if (button(QStringLiteral("tbEdit"))->isEnabled())
-            changeHouse();
-    });
+    // The filter bar refreshes through the tree's rules.
     disconnect(filterBar(), &FilterBar::refreshRequested, this, nullptr);
     connect(filterBar(), &FilterBar::refreshRequested, this, &TfrmFCinfoGL::RefreshHouses);
-    connect(filterBar()->fieldSelector(), &QComboBox::currentIndexChanged, this, &TfrmFCinfoGL::onFieldItemChanged);
 
     auto *statusBox = new QGroupBox(this);
     statusBox->setObjectName(QStringLiteral("RadioGroup1"));
@@ -108,43 +111,15 @@ TfrmFCinfoGL::TfrmFCinfoGL(QWidget *parent)
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TfrmFCinfoGL::RefreshHouses);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &TfrmFCinfoGL::RefreshHouses);
 
-    auto *cells = new GridCellDelegate(grid());
-    cells->blankEmptyDates({QStringLiteral("F_RZdate")});
-    grid()->setItemDelegate(cells);
-
     BuildAreaTree();
 }
 
 TfrmFCinfoGL::~TfrmFCinfoGL() = default;
 
-void TfrmFCinfoGL::rewire(const QString &name, void (TfrmFCinfoGL::*action)())
-{
-    QToolButton *b = button(name);
-    disconnect(b, &QToolButton::clicked, this, nullptr);
-    connect(b, &QToolButton::clicked, this, action);
-}
-
 void TfrmFCinfoGL::BuildAreaTree()
 {
     const QSignalBlocker block(m_tree);
     m_tree->setAreas(estate::AreaTree::load(Session::current().areaScope(), true, dmData().ADOcnn()));
-}
-
-void TfrmFCinfoGL::onFieldItemChanged(int index)
-{
-    // The owner's sex is chosen from two fixed items.
-    const QList<estate::FilterItem> items = estate::HouseListQuery::filterItems();
-    if (index < 0 || index >= items.size() || items.at(index).fixedItems.isEmpty())
-        return;
-    QComboBox *values = filterBar()->valueList();
-    {
-        const QSignalBlocker block(values);
-        values->clear();
-        values->addItems(items.at(index).fixedItems);
-        values->setCurrentIndex(-1);
-    }
-    values->show();
-    filterBar()->textBox()->hide();
 }
 
 BoundStatement TfrmFCinfoGL::listStatement() const

@@ -47,8 +47,6 @@ protected:
 
 private:
     void runEditWindow(estate::HouseMode mode);
-    void rewire(const QString &button, void (TfrmFCinfoGL::*action)());
-    void onFieldItemChanged(int index);
 
     AreaTreeView *m_tree;
     QCheckBox *m_includeStopped;

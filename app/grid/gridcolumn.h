@@ -19,6 +19,9 @@ struct GridColumn {
     QString displayFormat{};         // number or date format of cells and footer
     int footerType = NoFooter;
     QString footerText{};            // shown when footerType is FooterText
+    // A date column whose empty-date and open-end markers show as empty
+    // cells; a window's designed option, not stored in cfg_Grid.
+    bool markerDatesEmpty = false;
 
     bool operator==(const GridColumn &other) const = default;
 };

@@ -8,6 +8,7 @@
 #include "app/recordmanager/inputs/monthinput.h"
 #include "app/recordmanager/inputs/numberinput.h"
 #include "app/recordmanager/inputs/textlimit.h"
+#include "app/recordmanager/inputs/tickdateinput.h"
 #include "app/recordmanager/inputs/timeinput.h"
 #include "db/tables.h"
 
@@ -52,6 +53,8 @@ FieldInput *make(const FieldDef &field, const QString &table, QWidget *parent)
         return new ComboInput(field, textLimit(field, table), parent);
     case Editor::Check:
         return new CheckInput(field, parent);
+    case Editor::TickDate:
+        return new TickDateInput(field, parent);
     }
     return new LineInput(field, textLimit(field, table), parent);
 }

@@ -2,6 +2,7 @@
 
 #include "app/datamodule.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,7 +11,7 @@
 #include <QToolButton>
 
 FilterBar::FilterBar(const QList<FilterDef> &items, QWidget *parent)
-    : QWidget(parent), m_items(items), m_field(new QComboBox(this)), m_text(new QLineEdit(this)),
+    : QWidget(parent), m_field(new QComboBox(this)), m_text(new QLineEdit(this)),
       m_values(new QComboBox(this)), m_refresh(new QToolButton(this))
 {
     setObjectName(QStringLiteral("pnlFilter"));
@@ -21,8 +22,17 @@ FilterBar::FilterBar(const QList<FilterDef> &items, QWidget *parent)
     m_refresh->setText(QStringLiteral("查询"));
     m_refresh->setToolTip(QStringLiteral("刷新"));
 
-    for (const FilterDef &item : std::as_const(m_items))
+    for (const FilterDef &item : items) {
+        if (item.isTick()) {
+            auto *tick = new QCheckBox(item.caption, this);
+            tick->setObjectName(item.widgetName);
+            connect(tick, &QCheckBox::clicked, this, &FilterBar::refreshRequested);
+            m_ticks.append({item, tick});
+            continue;
+        }
+        m_items.append(item);
         m_field->addItem(item.caption);
+    }
     m_field->setCurrentIndex(-1);
     m_field->setMinimumWidth(100);
     m_text->setMinimumWidth(160);
@@ -38,6 +48,8 @@ FilterBar::FilterBar(const QList<FilterDef> &items, QWidget *parent)
     layout->addWidget(m_text);
     layout->addWidget(m_values);
     layout->addWidget(m_refresh);
+    for (const auto &tick : std::as_const(m_ticks))
+        layout->addWidget(tick.second);
     layout->addStretch();
 
     connect(m_field, &QComboBox::currentIndexChanged, this, &FilterBar::onFieldChanged);
@@ -46,15 +58,42 @@ FilterBar::FilterBar(const QList<FilterDef> &items, QWidget *parent)
     connect(m_refresh, &QToolButton::clicked, this, &FilterBar::refreshRequested);
 }
 
+const FilterDef *FilterBar::chosen() const
+{
+    const int index = m_field->currentIndex();
+    return index >= 0 && index < m_items.size() ? &m_items.at(index) : nullptr;
+}
+
+QCheckBox *FilterBar::tickBox(const QString &widgetName) const
+{
+    for (const auto &tick : m_ticks)
+        if (tick.first.widgetName == widgetName)
+            return tick.second;
+    return nullptr;
+}
+
+void FilterBar::addInFront(QWidget *widget)
+{
+    if (auto *row = qobject_cast<QHBoxLayout *>(layout()))
+        row->insertWidget(0, widget);
+}
+
 void FilterBar::onFieldChanged(int index)
 {
+    Q_UNUSED(index)
+    const FilterDef *item = chosen();
     // A blank item (no column) adds no condition and leaves both boxes as they are.
-    if (index >= 0 && index < m_items.size() && m_items.at(index).column.isEmpty())
+    if (item && item->isBlank())
         return;
-    const bool fromList = index >= 0 && index < m_items.size() && !m_items.at(index).codeList.isEmpty();
+    const bool fromList = item && item->usesDropDown();
     if (fromList) {
         const QSignalBlocker block(m_values);
-        dmData().FillCodeList(m_items.at(index).codeList, m_values);
+        if (!item->codeList.isEmpty()) {
+            dmData().FillCodeList(item->codeList, m_values);
+        } else {
+            m_values->clear();
+            m_values->addItems(item->fixedItems);
+        }
     }
     m_values->setVisible(fromList);
     m_text->setVisible(!fromList);
@@ -65,16 +104,19 @@ void FilterBar::onFieldChanged(int index)
 
 QString FilterBar::value() const
 {
-    const int index = m_field->currentIndex();
-    const bool fromList = index >= 0 && index < m_items.size() && !m_items.at(index).codeList.isEmpty();
+    const FilterDef *item = chosen();
+    const bool fromList = item && item->usesDropDown();
     return (fromList ? m_values->currentText() : m_text->text()).trimmed();
 }
 
 void FilterBar::appendCondition(ClauseBuilder &clause) const
 {
-    const int index = m_field->currentIndex();
-    if (index < 0 || index >= m_items.size() || m_items.at(index).column.isEmpty())
-        return;
-    const FilterDef &item = m_items.at(index);
-    clause.addLike(item.column, item.match, value());
+    const FilterDef *item = chosen();
+    if (item && !item->isBlank())
+        clause.addLike(item->column, item->match, value());
+    for (const auto &tick : m_ticks) {
+        const BoundStatement &condition = tick.second->isChecked() ? tick.first.whenTicked : tick.first.whenUnticked;
+        if (!condition.sql.isEmpty())
+            clause.addCondition(condition.sql, condition.binds);
+    }
 }

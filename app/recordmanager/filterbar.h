@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
@@ -13,19 +14,24 @@ class QToolButton;
 // come from a code list, a choice of that list (ComboBox2); SpeedButton1
 // refreshes. Any change of the value asks the window to refresh its list.
 // Choosing an item shows its value box and empties both, except a blank item
-// (one without a column), which leaves them as they are.
+// (one without a column), which leaves them as they are. Tick items are tick
+// boxes after the refresh button: a click refreshes, and the condition of
+// the box's state joins the chosen item's.
 class FilterBar : public QWidget {
     Q_OBJECT
 public:
     explicit FilterBar(const QList<FilterDef> &items, QWidget *parent = nullptr);
 
-    // The condition of the chosen item with the trimmed value; nothing when
-    // no item is chosen.
+    // The condition of the chosen item with the trimmed value (nothing when
+    // no item is chosen), then those of the tick boxes.
     void appendCondition(ClauseBuilder &clause) const;
 
     QComboBox *fieldSelector() const { return m_field; }
     QLineEdit *textBox() const { return m_text; }
     QComboBox *valueList() const { return m_values; }
+    QCheckBox *tickBox(const QString &widgetName) const;
+    // Places a widget first in the bar (a window's own switch).
+    void addInFront(QWidget *widget);
     // The value box in use, trimmed.
     QString value() const;
 
@@ -35,7 +41,10 @@ signals:
 private:
     void onFieldChanged(int index);
 
+    const FilterDef *chosen() const;
+
     QList<FilterDef> m_items;
+    QList<QPair<FilterDef, QCheckBox *>> m_ticks;
     QComboBox *m_field;
     QLineEdit *m_text;
     QComboBox *m_values;

@@ -52,6 +52,34 @@ RecordSaver::Request FormSave::request(const EditWindowDef &definition, const Re
     return r;
 }
 
+bool FormSave::checkDescribed(const EditWindowDef &definition, RecordForm *form, const QVariant &id)
+{
+    for (const FieldDef &field : definition.fields) {
+        if (!field.requiredMessage.isEmpty() && form->text(field.column).trimmed().isEmpty()) {
+            ShowMess(field.requiredMessage, MessError);
+            focusInput(form, field.column);
+            return false;
+        }
+    }
+    for (const FieldDef &field : definition.fields) {
+        if (!field.unique)
+            continue;
+        // Table and column come from the description; the values are bound.
+        const int holder = dmData().LookupInt(QStringLiteral("select F_ID from ") + definition.table
+                                                  + QStringLiteral(" where ") + field.column
+                                                  + QStringLiteral(" = :value and F_ID <> :id"),
+                                              {{QStringLiteral(":value"), form->value(field.column)},
+                                               {QStringLiteral(":id"), id.isNull() ? qint64(-1) : id.toLongLong()}});
+        if (holder <= 0)
+            continue;
+        if (!field.uniqueMessage.isEmpty())
+            ShowMess(field.uniqueMessage, field.uniqueMessageKind);
+        focusInput(form, field.column);
+        return false;
+    }
+    return true;
+}
+
 std::optional<QVariant> FormSave::run(const EditWindowDef &definition, RecordForm *form, const QVariant &id,
                                       FormSaveRules &rules)
 {
@@ -61,7 +89,7 @@ std::optional<QVariant> FormSave::run(const EditWindowDef &definition, RecordFor
         focusInput(form, codeColumn);
         return std::nullopt;
     }
-    if (!form->checkReadable() || !rules.checkInputs())
+    if (!form->checkReadable() || !checkDescribed(definition, form, id) || !rules.checkInputs())
         return std::nullopt;
 
     RecordSaver saver(dmData().ADOcnn());

@@ -69,6 +69,11 @@ public:
     static RecordSaver::Request request(const EditWindowDef &definition, const RecordForm *form, const QVariant &id,
                                         FormSaveRules &rules);
 
+    // The described checks of the inputs: required ones not empty, unique
+    // ones not held by another row (id: the row changed, null for a new one).
+    // Shows the field's message, focuses its input and returns false.
+    static bool checkDescribed(const EditWindowDef &definition, RecordForm *form, const QVariant &id);
+
     // Focuses the input of a column and selects its text.
     static void focusInput(RecordForm *form, const QString &column);
 };

@@ -78,8 +78,11 @@ bool RecordEditWindow::save()
         return true;
     }
     if (LoadFields(false)) {
-        if (QWidget *first = m_form->firstInputAfterCode())
-            first->setFocus(Qt::OtherFocusReason);
+        QWidget *next = m_def.focusAfterAdd.isEmpty() ? nullptr : m_form->input(m_def.focusAfterAdd);
+        if (!next)
+            next = m_form->firstInputAfterCode();
+        if (next)
+            next->setFocus(Qt::OtherFocusReason);
     }
     return true;
 }

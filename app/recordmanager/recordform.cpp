@@ -4,11 +4,14 @@
 #include "app/recordmanager/captiongrid.h"
 #include "app/recordmanager/fieldwidgetfactory.h"
 #include "app/recordmanager/inputs/fieldinput.h"
+#include "app/recordmanager/numberedit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 RecordForm::RecordForm(const EditWindowDef &definition, QWidget *parent)
@@ -20,30 +23,38 @@ RecordForm::RecordForm(const EditWindowDef &definition, QWidget *parent)
     int row = 0;
     int pair = 0;
     QWidget *previous = nullptr;
+    QWidget *placed = nullptr;
     for (const FieldDef &f : std::as_const(m_fields)) {
         FieldInput *made = FieldWidgetFactory::create(f, definition.table, this);
         m_inputs.insert(f.column.toLower(), made);
         QWidget *input = made->widget();
         const bool wide = f.editor == Editor::Memo;
-        if (wide && pair > 0) {
-            ++row;
-            pair = 0;
-        }
-        if (f.editor == Editor::Check)
-            grid->addWidget(input, row, pair * 2 + 1);
-        else if (wide)
-            grid->addWide(row, f.caption, input);
-        else
-            grid->add(row, pair, f.caption, input);
-        if (wide || ++pair >= perRow) {
-            ++row;
-            pair = 0;
+        if ((f.flags & BesideThePrevious) && placed) {
+            placeBeside(grid, placed, input);
+        } else {
+            if (wide && pair > 0) {
+                ++row;
+                pair = 0;
+            }
+            if (f.editor == Editor::Check)
+                grid->addWidget(input, row, pair * 2 + 1);
+            else if (wide)
+                grid->addWide(row, f.caption, input);
+            else
+                grid->add(row, pair, f.caption, input);
+            if (wide || ++pair >= perRow) {
+                ++row;
+                pair = 0;
+            }
+            placed = input;
         }
         if (previous && (input->focusPolicy() & Qt::TabFocus))
             setTabOrder(previous, input);
         if (input->focusPolicy() & Qt::TabFocus)
             previous = input;
     }
+
+    followComputedSources();
 
     if (definition.hints.isEmpty()) {
         setLayout(grid);
@@ -59,6 +70,61 @@ RecordForm::RecordForm(const EditWindowDef &definition, QWidget *parent)
     auto *outer = new QHBoxLayout(this);
     outer->addLayout(grid, 3);
     outer->addLayout(hints, 2);
+}
+
+void RecordForm::placeBeside(QGridLayout *grid, QWidget *placed, QWidget *input)
+{
+    int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+    const int index = grid->indexOf(placed);
+    if (index < 0)
+        return;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(placed);
+    auto *both = new QWidget(this);
+    auto *layout = new QHBoxLayout(both);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(placed, 1);
+    layout->addWidget(input);
+    grid->addWidget(both, row, column, rowSpan, columnSpan);
+}
+
+void RecordForm::followComputedSources()
+{
+    QStringList sources;
+    for (const FieldDef &f : std::as_const(m_fields))
+        if (f.compute)
+            sources << f.computedFrom;
+    for (const QString &column : std::as_const(sources)) {
+        QWidget *w = input(column);
+        if (!w || m_sourceColumns.contains(w))
+            continue;
+        m_sourceColumns.insert(w, column);
+        // A number input tells a change of its value apart from the
+        // reformatting of its text on focus changes.
+        if (auto *number = qobject_cast<NumberEdit *>(w)) {
+            connect(number, &NumberEdit::valueChanged, this, [this, column] { recompute(column); });
+            continue;
+        }
+        const QMetaProperty user = w->metaObject()->userProperty();
+        if (user.hasNotifySignal())
+            connect(w, user.notifySignal(), this, metaObject()->method(metaObject()->indexOfSlot("sourceChanged()")));
+    }
+}
+
+void RecordForm::sourceChanged()
+{
+    if (auto *w = qobject_cast<QWidget *>(sender()))
+        recompute(m_sourceColumns.value(w));
+}
+
+void RecordForm::recompute(const QString &changedColumn)
+{
+    if (m_loading)
+        return;
+    for (const FieldDef &f : std::as_const(m_fields)) {
+        if (f.compute && f.computedFrom.contains(changedColumn, Qt::CaseInsensitive))
+            setValue(f.column, f.compute(*this));
+    }
 }
 
 const FieldDef *RecordForm::field(const QString &column) const
@@ -102,6 +168,8 @@ void RecordForm::setValue(const QString &column, const QVariant &value)
 
 void RecordForm::loadRecord(const std::function<QVariant(const QString &column)> &valueOf)
 {
+    // A loaded row shows its stored values, computed ones too.
+    const QScopedValueRollback loading(m_loading, true);
     m_loaded.clear();
     for (const FieldDef &f : std::as_const(m_fields)) {
         const QVariant v = valueOf(f.column);
@@ -112,6 +180,7 @@ void RecordForm::loadRecord(const std::function<QVariant(const QString &column)>
 
 void RecordForm::clearInputs(bool keepMarked)
 {
+    const QScopedValueRollback loading(m_loading, true);
     m_loaded.clear();
     for (const FieldDef &f : std::as_const(m_fields)) {
         if (keepMarked && (f.flags & KeepOnNew))

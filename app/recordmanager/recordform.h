@@ -9,6 +9,7 @@
 #include <functional>
 
 class FieldInput;
+class QGridLayout;
 
 // The inputs of one record, built from the field descriptions of an edit
 // window: a label and an input per field, in tab order, with the window's
@@ -57,8 +58,18 @@ public:
     // The first input after the code, where typing starts on a new record.
     QWidget *firstInputAfterCode() const;
 
+private slots:
+    void sourceChanged();
+
 private:
+    void placeBeside(QGridLayout *grid, QWidget *placed, QWidget *input);
+    // Computed inputs follow the inputs they are computed from.
+    void followComputedSources();
+    void recompute(const QString &changedColumn);
+
     QList<FieldDef> m_fields;
+    QHash<QWidget *, QString> m_sourceColumns;
+    bool m_loading = false;
     QHash<QString, FieldInput *> m_inputs;    // by lower-cased column
     QHash<QString, QVariant> m_loaded;
 };

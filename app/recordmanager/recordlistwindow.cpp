@@ -1,14 +1,19 @@
 #include "app/recordmanager/recordlistwindow.h"
 
+#include "app/datamodule.h"
 #include "app/formplacement.h"
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridview.h"
 #include "app/rules/messages.h"
 #include "app/recordmanager/filterbar.h"
+#include "app/recordmanager/gridsidepanel.h"
 #include "app/recordmanager/recordeditwindow.h"
+#include "app/recordmanager/valuelistpanel.h"
 #include "app/recordmanager/windowtoolbar.h"
+#include "db/dialect.h"
 
 #include <QKeyEvent>
+#include <QSqlQuery>
 #include <QToolButton>
 
 const QString RecordListWindow::kEmptyTable = QStringLiteral("此表为空，没有记录需要修改！");
@@ -25,18 +30,67 @@ RecordListWindow::RecordListWindow(const ListWindowDef &definition, QWidget *par
     bar->addSeparator();
     addDetailButtons();
     addExitButton();
+    addExtraButtons();
 
     addAboveGrid(m_filter);
     connect(m_filter, &FilterBar::refreshRequested, this, &RecordListWindow::RefreshList);
+    if (!m_def.valueList.isEmpty())
+        addValueList();
 }
 
 RecordListWindow::~RecordListWindow() = default;
+
+void RecordListWindow::addValueList()
+{
+    QStringList kinds;
+    for (const ValueListDef::Kind &kind : std::as_const(m_def.valueList.kinds))
+        kinds << kind.caption;
+    m_values = new ValueListPanel(kinds, this);
+    GridSidePanel::placeLeft(this, grid(), m_values, m_def.valueList.width);
+    if (!m_def.valueList.toggleName.isEmpty()) {
+        auto *toggle = new QToolButton(this);
+        toggle->setObjectName(m_def.valueList.toggleName);
+        toggle->setText(QStringLiteral("列表"));
+        toggle->setCheckable(true);
+        toggle->setChecked(true);
+        m_filter->addInFront(toggle);
+        connect(toggle, &QToolButton::toggled, m_values, &QWidget::setVisible);
+    }
+    connect(m_values, &ValueListPanel::kindChanged, this, &RecordListWindow::FillValueList);
+    connect(m_values, &ValueListPanel::refreshClicked, this, &RecordListWindow::FillValueList);
+    connect(m_values, &ValueListPanel::rowClicked, this, &RecordListWindow::RefreshList);
+}
+
+QString RecordListWindow::valueListColumn() const
+{
+    const QList<ValueListDef::Kind> &kinds = m_def.valueList.kinds;
+    return m_values && !kinds.isEmpty() ? kinds.value(m_values->kind(), kinds.first()).column : QString();
+}
+
+void RecordListWindow::FillValueList()
+{
+    if (!m_values)
+        return;
+    // The column comes from the description, never from the user.
+    const QString column = valueListColumn();
+    const QString sql = QStringLiteral("select distinct %1 as F_name from %2 where (%1 <> '') group by %1 "
+                                       "order by %1")
+                            .arg(column, m_def.table);
+    QSqlQuery query = dmData().Query();
+    QStringList values;
+    if (dmData().OpenQuery(query, sql)) {
+        while (query.next())
+            values << query.value(0).toString();
+    }
+    m_values->fill(values, m_def.valueList.kinds.value(m_values->kind()).caption, [this] { RefreshList(); });
+}
 
 void RecordListWindow::openWindow()
 {
     if (!m_def.gridKey.isEmpty())
         LoadGridConfig(grid(), m_def.gridKey);
     applyDisplayFormats();
+    FillValueList();
     RefreshList();
 }
 
@@ -46,6 +100,13 @@ BoundStatement RecordListWindow::listStatement() const
     ClauseBuilder filter;
     m_filter->appendCondition(filter);
     filter.appendTo(s);
+    s.append(m_def.listCondition.sql, m_def.listCondition.binds);
+    if (m_values) {
+        if (const std::optional<QString> chosen = m_values->selectedValue())
+            s.append(QStringLiteral(" and COALESCE(") + valueListColumn() + QStringLiteral(",'') = :listValue")
+                         + db::Dialect::of(dmData().ADOcnn()).nocase() + QLatin1Char(' '),
+                     {{QStringLiteral(":listValue"), *chosen}});
+    }
     s.append(QLatin1Char(' ') + m_def.orderBy);
     return s;
 }
@@ -57,6 +118,8 @@ void RecordListWindow::RefreshList()
 
 RecordEditWindow *RecordListWindow::createEditWindow()
 {
+    if (m_def.makeEditWindow)
+        return m_def.makeEditWindow(m_def.editor, this);
     if (m_def.editor.fields.isEmpty())
         return nullptr;
     return new RecordEditWindow(m_def.editor, this);
@@ -84,11 +147,19 @@ QList<QWidget *> RecordListWindow::snapshotCompanions()
 
 void RecordListWindow::newRecord()
 {
+    if (m_def.onNew) {
+        m_def.onNew(*this);
+        return;
+    }
     runEditWindow(RecordEditWindow::NewMode);
 }
 
 void RecordListWindow::editRecord()
 {
+    if (m_def.onEdit) {
+        m_def.onEdit(*this);
+        return;
+    }
     if (!hasRows()) {
         ShowMess(kEmptyTable, MessError);
         return;
@@ -98,11 +169,15 @@ void RecordListWindow::editRecord()
 
 bool RecordListWindow::confirmDelete()
 {
-    return askDeleteCurrent(m_def.deleteQuestionField);
+    return askDelete(m_def.deleteQuestion);
 }
 
 void RecordListWindow::deleteRecord()
 {
+    if (m_def.onDelete) {
+        m_def.onDelete(*this);
+        return;
+    }
     if (!hasRows() || !confirmDelete())
         return;
     if (deleteCurrentRow())

@@ -2,6 +2,7 @@
 
 #include "access/rules/session.h"
 #include "app/datamodule.h"
+#include "app/grid/gridcelldelegate.h"
 #include "app/grid/gridcolumnformats.h"
 #include "app/grid/gridview.h"
 #include "app/recordmanager/detailgrid.h"
@@ -53,6 +54,7 @@ RecordWindow::RecordWindow(const RecordWindowDef &definition, QWidget *parent)
     }
     m_layout->addWidget(m_status);
 
+    drawCellsAsDescribed();
     followGrid(m_grid);
     if (m_def.multiSelect)
         m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -94,10 +96,43 @@ BoundStatement RecordWindow::tableStatement() const
     return s;
 }
 
+void RecordWindow::drawCellsAsDescribed()
+{
+    QStringList markerDates;
+    for (const GridColumn &c : std::as_const(m_def.columns))
+        if (c.markerDatesEmpty)
+            markerDates << c.fieldName;
+    if (markerDates.isEmpty() && m_def.flagRowsBy.isEmpty())
+        return;
+    auto *cells = new GridCellDelegate(m_grid);
+    cells->blankEmptyDates(markerDates);
+    cells->flagRowsBy(m_def.flagRowsBy);
+    m_grid->setItemDelegate(cells);
+}
+
+void RecordWindow::addExtraButtons()
+{
+    for (const ExtraButtonDef &extra : std::as_const(m_def.extraButtons)) {
+        QToolButton *b = m_toolBar->insertButton(extra.name, extra.caption, extra.anchor,
+                                                 extra.place == ExtraButtonDef::Before, extra.icon);
+        if (extra.action)
+            connect(b, &QToolButton::clicked, this, [this, action = extra.action] { action(*this); });
+    }
+}
+
 bool RecordWindow::askDeleteCurrent(const QString &field) const
 {
-    return AskOkCancel(QStringLiteral("系统提示"), QStringLiteral("真的要删除当前编号") + currentValue(field).toString()
-                                                    + QStringLiteral("吗？"));
+    DeleteQuestion question = m_def.deleteQuestion;
+    question.field = field;
+    return askDelete(question);
+}
+
+bool RecordWindow::askDelete(const DeleteQuestion &question) const
+{
+    const QString text = question.before + currentValue(question.field).toString() + question.after;
+    if (question.box == DeleteQuestion::Question)
+        return ShowMess(text, MessQuestion) != AnswerNo;
+    return AskOkCancel(QStringLiteral("系统提示"), text);
 }
 
 bool RecordWindow::deleteCurrentRow()

@@ -98,8 +98,12 @@ protected:
     // "select * from <table> where (1=1) " (or the description's own select)
     // with the operator's area condition when the description asks for it.
     BoundStatement tableStatement() const;
-    // "真的要删除当前编号" + the current row's field + "吗？"; true to go on.
+    // The described delete question about the current row; true to go on.
+    bool askDelete(const DeleteQuestion &question) const;
+    // The described question, naming another field of the current row.
     bool askDeleteCurrent(const QString &field) const;
+    // The description's extra buttons, each placed by its anchor.
+    void addExtraButtons();
     // Deletes the current row (by its F_ID) from the described table. True
     // when the list should be opened again: the row was deleted, or another
     // client had deleted it already (which is said).
@@ -137,6 +141,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Marker dates shown empty and flagged rows in red, where the description asks.
+    void drawCellsAsDescribed();
     void applyNavigationButtons();
     void showDetailsOfCurrentRow();
     // Follows the grid's current row while it is the window's grid.

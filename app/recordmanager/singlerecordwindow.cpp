@@ -28,6 +28,7 @@ SingleRecordWindow::SingleRecordWindow(const RecordWindowDef &list, const EditWi
     addReportButtons(QStringLiteral("tbset"), QString());
     bar->addSeparator();
     addExitButton();
+    addExtraButtons();
 
     // Under the list the memos keep to a few lines, so that the list stays in view.
     for (QPlainTextEdit *memo : m_form->findChildren<QPlainTextEdit *>())
@@ -154,7 +155,7 @@ bool SingleRecordWindow::saveRecord()
 
 bool SingleRecordWindow::confirmDelete()
 {
-    return askDeleteCurrent(QStringLiteral("F_code"));
+    return askDelete(windowDefinition().deleteQuestion);
 }
 
 void SingleRecordWindow::deleteRecord()

@@ -4,6 +4,9 @@
 #include "app/datamodule.h"
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridview.h"
+#include "app/recordmanager/fieldwidgetfactory.h"
+#include "app/recordmanager/inputs/fieldinput.h"
+#include "app/recordmanager/inputs/tickdateedit.h"
 #include "app/recordmanager/statuspanels.h"
 #include "app/recordmanager/windowtoolbar.h"
 #include "app/rules/messages.h"
@@ -49,35 +52,22 @@ StatisticsWindow::StatisticsWindow(const StatisticsWindowDef &definition, QWidge
     row->setContentsMargins(4, 2, 4, 2);
     for (const CriterionDef &c : std::as_const(m_def.criteria)) {
         QWidget *input = nullptr;
-        if (c.kind == CriterionDef::DateFrom || c.kind == CriterionDef::DateTo) {
-            auto *tick = new QCheckBox(c.caption, m_panel);
-            tick->setObjectName(c.tickName);
-            auto *date = new QDateEdit(m_panel);
-            date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-            date->setCalendarPopup(true);
-            m_ticks.insert(c.widgetName, tick);
-            row->addWidget(tick);
-            input = date;
+        if (c.isDate()) {
+            // The tick box carries the caption and switches the bound on.
+            auto *date = new TickDateEdit(m_panel);
+            date->tickBox()->setText(c.caption);
+            date->tickBox()->setObjectName(c.tickName);
+            m_ticks.insert(c.widgetName, date->tickBox());
+            row->addWidget(date);
+            input = date->dateEdit();
         } else {
             row->addWidget(new QLabel(c.caption, m_panel));
-            if (c.kind == CriterionDef::CodeList) {
-                auto *combo = new QComboBox(m_panel);
-                combo->setEditable(true);
-                combo->setInsertPolicy(QComboBox::NoInsert);
-                combo->setMinimumWidth(110);
-                const QString category = c.codeList;
-                dmData().FillCodeList(category, combo);
-                combo->setCurrentIndex(-1);
-                input = combo;
-            } else {
-                auto *edit = new QLineEdit(m_panel);
-                edit->setMinimumWidth(90);
-                input = edit;
-            }
+            input = FieldWidgetFactory::create(c.input(), m_def.table, m_panel)->widget();
+            input->setMinimumWidth(c.kind == CriterionDef::Text ? 90 : 110);
+            row->addWidget(input);
         }
         input->setObjectName(c.widgetName);
         m_inputs.insert(c.widgetName, input);
-        row->addWidget(input);
     }
     row->addStretch();
     addAboveGrid(m_panel);
@@ -212,14 +202,9 @@ void StatisticsWindow::appendCriteria(ClauseBuilder &clause) const
                 clause.addDateTo(c.column, d);
             break;
         }
-        case CriterionDef::Text: {
-            const QString v = static_cast<QLineEdit *>(input)->text().trimmed();
-            if (!v.isEmpty())
-                clause.addLike(c.column, c.match, v);
-            break;
-        }
-        case CriterionDef::CodeList: {
-            const QString v = static_cast<QComboBox *>(input)->currentText().trimmed();
+        default: {
+            const FieldInput *field = FieldInput::of(input);
+            const QString v = field ? field->value().toString().trimmed() : QString();
             if (!v.isEmpty())
                 clause.addLike(c.column, c.match, v);
             break;

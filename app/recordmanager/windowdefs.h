@@ -3,6 +3,7 @@
 #include "app/grid/gridcolumn.h"
 #include "app/grid/gridview.h"
 #include "app/recordmanager/detaildef.h"
+#include "app/recordmanager/filterdef.h"
 #include "app/rules/clausebuilder.h"
 #include "app/rules/recordsaver.h"
 
@@ -12,6 +13,11 @@
 #include <QStringList>
 
 #include <functional>
+
+class RecordEditWindow;
+class RecordForm;
+class RecordListWindow;
+class RecordWindow;
 
 // The descriptions from which the record-manager windows are built. A
 // function's list window, edit window or statistics window is one of these
@@ -31,11 +37,15 @@
 //                      {"F_type", "类    型：", "cbbType", Editor::CodeList, "bjtype"}, ...};
 //   RecordListWindow window(d, owner);
 //
-// A function with rules of its own subclasses RecordListWindow (its own
-// statement: listStatement(); its own edit window: createEditWindow()) and
-// RecordEditWindow (checkInputs(), checkRow() and writeDependents() of
-// FormSaveRules, all run in the save's transaction where they touch the
-// database). SingleRecordWindow and StatisticsWindow are the other variants.
+// The ordinary variations are data too: tick boxes and fixed items of the
+// filter bar (FilterDef), a further list condition (listCondition), a value
+// list beside the grid (valueList), extra toolbar buttons (extraButtons), the
+// delete question (deleteQuestion), the edit window a list opens
+// (makeEditWindow), required, unique and computed inputs (FieldDef) and the
+// input focused after a continuous add (focusAfterAdd). A function with rules
+// of its own subclasses RecordEditWindow for the FormSaveRules hooks that
+// touch other rows (writeDependents(), carryOver()), all run in the save's
+// transaction. SingleRecordWindow and StatisticsWindow are the other variants.
 
 // The kind of input of a field in an edit form.
 enum class Editor {
@@ -54,6 +64,8 @@ enum class Editor {
     Lookup,     // drop-down filled from a statement on focus; free text allowed
     Area,       // drop-down of the residential areas the operator may see; free text allowed
     Check,      // tick box, stored as 0/1
+    TickDate,   // date with a tick box in front; unticked stores the empty-date marker
+                // (or the open-end marker with OpenEnd)
 };
 
 // How a field behaves beyond its editor.
@@ -65,6 +77,8 @@ enum FieldFlag {
     KeepOnNew = 0x8,        // keeps its value when the form is cleared for the next new row
     SkipTab = 0x10,         // left out of the Tab order
     NotSaved = 0x20,        // shown only; not written
+    BesideThePrevious = 0x40, // placed in the previous input's cell, after it, without a caption
+    OpenEnd = 0x80,         // TickDate: unticked means an open end (3000-08-14), not "no date"
 };
 Q_DECLARE_FLAGS(FieldFlags, FieldFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(FieldFlags)
@@ -78,14 +92,19 @@ struct FieldDef {
     QString source{};       // CodeList: the t_code category; Lookup: the statement filling the list
     FieldFlags flags = NoFieldFlags;
     int maxLength = 0;    // Line and drop-down inputs: characters allowed; 0 for the width the table declares
-};
-
-// One item of a list window's field selector ("查询类型：").
-struct FilterDef {
-    QString caption{};          // "编号"
-    QString column{};           // F_code
-    ClauseBuilder::Match match = ClauseBuilder::Match::Contains;
-    QString codeList{};         // a t_code category: the value comes from a drop-down list of it
+    // Refused empty (after trimming) with this message, kind 3; empty: not required.
+    QString requiredMessage{};
+    // Unique within the table: a value another row holds refuses the save
+    // with this message of this kind (MessError, MessInformation ...), or
+    // silently with an empty message; the focus goes to the input either way.
+    bool unique = false;
+    QString uniqueMessage{};
+    int uniqueMessageKind = 3;
+    // Proposed from other inputs whenever one of them changes (amount =
+    // quantity × price); typed over, the value stays, and a loaded row shows
+    // its stored value.
+    QStringList computedFrom{};
+    std::function<QVariant(const RecordForm &form)> compute{};
 };
 
 // One report layout of "打印" / "设置": a template of the Qr folder, or the
@@ -93,6 +112,44 @@ struct FilterDef {
 struct ReportDef {
     QString caption{};          // menu entry, e.g. "打印格式一"
     QString templateName{};     // frFYinfoGL; empty for the grid print
+};
+
+// A button a window adds to the standard toolbar, before or after a named one.
+struct ExtraButtonDef {
+    enum Place { Before, After };
+    QString name{};             // tbPZ
+    QString caption{};          // "销售"
+    QString anchor{};           // tbEdit
+    Place place = Before;
+    std::function<void(RecordWindow &window)> action{};
+    int icon = -1;              // a QStyle::StandardPixmap; -1 for none
+};
+
+// The value list beside the grid: a kind selector, the distinct values of
+// the kind's column, "全部" for no condition; the chosen value narrows the
+// list to the rows holding it.
+struct ValueListDef {
+    struct Kind {
+        QString caption{};      // "内容类型"
+        QString column{};       // F_type
+    };
+    QList<Kind> kinds{};        // none: the window has no value list
+    int width = 160;
+    QString toggleName{};       // a checkable "列表" button first in the filter bar shows and hides it
+
+    bool isEmpty() const { return kinds.isEmpty(); }
+};
+
+// The question before a delete: before + the current row's field + after.
+struct DeleteQuestion {
+    enum Box {
+        OkCancel,   // caption "系统提示", OK and Cancel; anything but Cancel goes on
+        Question,   // ShowMess kind 1; anything but No goes on
+    };
+    QString before = QStringLiteral("真的要删除当前编号");
+    QString field = QStringLiteral("F_code");
+    QString after = QStringLiteral("吗？");
+    Box box = OkCancel;
 };
 
 // What list, single-record and statistics windows share.
@@ -111,6 +168,9 @@ struct RecordWindowDef {
     QString exportTitle{};      // "导出"; empty: no export button
     QList<DetailDef> details{}; // grids of rows belonging to the current row, below the grid
     bool multiSelect = false;   // rows may be selected several at a time (Ctrl, Shift)
+    QString flagRowsBy{};       // rows whose field holds a non-zero value are drawn in red
+    DeleteQuestion deleteQuestion{};
+    QList<ExtraButtonDef> extraButtons{};
 };
 
 // The edit window of a list window, or the input panel of the single-window variant.
@@ -125,19 +185,30 @@ struct EditWindowDef {
     QString emptyCodeMessage{}; // when set, an empty code is refused with it (kind 0)
     QStringList hints{};        // fixed lines shown beside the inputs
     int formColumns = 1;      // label/input pairs per row
+    // The input focused after a continuous-add save; empty for the first after the code.
+    QString focusAfterAdd{};
 };
 
 // A record-manager list window: toolbar, filter bar, grid, status bar and its edit window.
 struct ListWindowDef : RecordWindowDef {
     QList<FilterDef> filters{};
     EditWindowDef editor{};     // used when the window makes no edit window of its own
-    // The field named in the delete question "真的要删除当前编号" + value + "吗？".
-    QString deleteQuestionField = QStringLiteral("F_code");
+    // The function's own edit window over editor; empty for the plain one.
+    std::function<RecordEditWindow *(const EditWindowDef &editor, RecordListWindow *list)> makeEditWindow{};
+    // " and ..." conditions of the window's own with their values, after the filter's.
+    BoundStatement listCondition{};
+    ValueListDef valueList{};
+    // Record actions a function does its own way, each replacing the whole
+    // standard action (its empty-list check too); empty for the standard ones.
+    std::function<void(RecordListWindow &list)> onNew{}, onEdit{}, onDelete{};
 };
 
-// A criterion of a statistics window: a date bound with its tick box, or a text box.
+// A criterion of a statistics window: a date bound with its tick box, or an
+// input the field factory makes as it makes the edit windows' (a line, a
+// code-list or lookup drop-down filled on entry, the area box limited to the
+// operator's areas), matched against its column.
 struct CriterionDef {
-    enum Kind { DateFrom, DateTo, Text, CodeList };
+    enum Kind { DateFrom, DateTo, Text, CodeList, Lookup, Area };
     Kind kind = Text;
     QString caption{};          // "自", "房间编号："
     QString column{};           // F_bxDate
@@ -145,6 +216,22 @@ struct CriterionDef {
     ClauseBuilder::Match match = ClauseBuilder::Match::Contains;
     QString codeList{};         // CodeList: the t_code category of its drop-down
     QString tickName{};         // dates: the tick box switching the criterion on
+    QString source{};           // Lookup: the statement filling its drop-down
+
+    bool isDate() const { return kind == DateFrom || kind == DateTo; }
+    // The input of a text or drop-down criterion as the field factory takes it.
+    FieldDef input() const
+    {
+        static const Editor editors[] = {Editor::Date, Editor::Date, Editor::Line,
+                                         Editor::CodeList, Editor::Lookup, Editor::Area};
+        FieldDef f;
+        f.column = column;
+        f.caption = caption;
+        f.widgetName = widgetName;
+        f.editor = editors[kind];
+        f.source = kind == CodeList ? codeList : source;
+        return f;
+    }
 };
 
 // A result page of a statistics window with several: a tab with its own

@@ -103,3 +103,26 @@ void WindowToolBar::setButtonEnabled(const QString &name, bool enabled)
     if (QToolButton *b = button(name))
         b->setEnabled(enabled);
 }
+
+QToolButton *WindowToolBar::insertButton(const QString &name, const QString &caption, const QString &anchor,
+                                         bool before, int icon)
+{
+    QToolButton *added = addButton(name, caption);
+    if (icon >= 0)
+        added->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+    QAction *addedAction = actions().constLast();
+    const QList<QAction *> all = actions();
+    const QToolButton *anchorButton = anchor.isEmpty() ? nullptr : button(anchor);
+    for (int i = 0; anchorButton && i < all.size(); ++i) {
+        if (widgetForAction(all.at(i)) != anchorButton || all.at(i) == addedAction)
+            continue;
+        QAction *next = before ? all.at(i) : all.value(i + 1);
+        if (next == addedAction)
+            break;
+        removeAction(addedAction);
+        insertAction(next, addedAction);
+        added->show();
+        break;
+    }
+    return added;
+}

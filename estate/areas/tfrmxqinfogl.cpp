@@ -1,6 +1,5 @@
 #include "estate/areas/tfrmxqinfogl.h"
 
-#include "app/rules/messages.h"
 #include "app/recordmanager/recordform.h"
 #include "estate/rules/arearenamecascade.h"
 
@@ -28,6 +27,8 @@ RecordWindowDef TfrmXQinfoGL::listDefinition()
                  {QStringLiteral("F_mem1"), QStringLiteral("楼宇概况"), 200},
                  {QStringLiteral("F_mem2"), QStringLiteral("备注"), 200}};
     d.reports = {{QStringLiteral("打印"), QStringLiteral("frXQinfoGL")}};
+    d.deleteQuestion = {QStringLiteral("真的要删除当前小区名称\""), QStringLiteral("F_name"), QStringLiteral("\"吗？"),
+                        DeleteQuestion::Question};
     return d;
 }
 
@@ -57,13 +58,6 @@ EditWindowDef TfrmXQinfoGL::formDefinition()
         {QStringLiteral("F_mem2"), QStringLiteral("备    注："), QStringLiteral("mem2"), Editor::Memo, {}, SkipTab},
     };
     return e;
-}
-
-bool TfrmXQinfoGL::confirmDelete()
-{
-    const QString name = currentValue(QStringLiteral("F_name")).toString();
-    return ShowMess(QStringLiteral("真的要删除当前小区名称\"") + name + QStringLiteral("\"吗？"), MessQuestion)
-           != AnswerNo;
 }
 
 bool TfrmXQinfoGL::carryOver(QSqlDatabase db, const QSqlRecord &stored, QString *error)

@@ -14,6 +14,5 @@ public:
     static EditWindowDef formDefinition();
 
 protected:
-    bool confirmDelete() override;
     bool carryOver(QSqlDatabase db, const QSqlRecord &stored, QString *error) override;
 };

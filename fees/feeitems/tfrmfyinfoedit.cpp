@@ -4,9 +4,6 @@
 #include "app/recordmanager/recordform.h"
 #include "fees/rules/feeitemrenamecascade.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 const QString TfrmFYinfoEdit::kDuplicateName = QStringLiteral("费项名称重复，请修改！");
 
 TfrmFYinfoEdit::TfrmFYinfoEdit(RecordListWindow *list) : RecordEditWindow(definition(), list) {}
@@ -18,10 +15,15 @@ EditWindowDef TfrmFYinfoEdit::definition()
     e.title = QStringLiteral("费用项目");
     e.table = QStringLiteral("T_FYinfo");
     e.codeWidth = 3;
+    // Names are unique among fee items.
+    FieldDef name{QStringLiteral("F_name"), QStringLiteral("名    称："), QStringLiteral("edtName")};
+    name.unique = true;
+    name.uniqueMessage = kDuplicateName;
+    name.uniqueMessageKind = MessError;
     e.fields = {
         {QStringLiteral("F_code"), QStringLiteral("编    号："), QStringLiteral("edtCode"), Editor::Line, {},
          FieldFlags(CodeField) | AlwaysReadOnly},
-        {QStringLiteral("F_name"), QStringLiteral("名    称："), QStringLiteral("edtName")},
+        name,
         {QStringLiteral("F_SFtype"), QStringLiteral("收费方式："), QStringLiteral("cbbSFtype"), Editor::CodeList,
          QStringLiteral("sftype")},
         {QStringLiteral("F_SFprice"), QStringLiteral("单位价格："), QStringLiteral("ceSFprice"), Editor::Price},
@@ -35,18 +37,6 @@ EditWindowDef TfrmFYinfoEdit::definition()
     e.hints = {QStringLiteral("1.按住户收取的物业费如：治安费等；"), QStringLiteral("2.按面积收取的物业费如：取暖费等；"),
                QStringLiteral("3.按用量收取的物业费如：水电费等；"), QStringLiteral("4.自定义的物业费价格可以自由设定；")};
     return e;
-}
-
-std::optional<RecordSaver::Refusal> TfrmFYinfoEdit::checkRow(QSqlDatabase db, const QVariant &id)
-{
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select F_ID from T_FYinfo where F_name = :name and F_ID <> :id"));
-    q.bindValue(QStringLiteral(":name"), form()->value(QStringLiteral("F_name")));
-    q.bindValue(QStringLiteral(":id"), id.isNull() ? qint64(-1) : id.toLongLong());
-    if (q.exec() && q.next())
-        return RecordSaver::Refusal{kDuplicateName, MessError, QStringLiteral("F_name")};
-    // A failed check leaves the refusal to the unique index and the save.
-    return std::nullopt;
 }
 
 bool TfrmFYinfoEdit::carryOver(QSqlDatabase db, const QSqlRecord &stored, QString *error)

@@ -13,6 +13,5 @@ public:
     static const QString kDuplicateName;   // "费项名称重复，请修改！"
 
 protected:
-    std::optional<RecordSaver::Refusal> checkRow(QSqlDatabase db, const QVariant &id) override;
     bool carryOver(QSqlDatabase db, const QSqlRecord &stored, QString *error) override;
 };

@@ -34,10 +34,6 @@ ListWindowDef TfrmFYinfoGL::definition()
     d.reports = {{QStringLiteral("打印"), QStringLiteral("frFYinfoGL")}};
     d.exportTitle = QStringLiteral("费用项目管理");
     d.editor = TfrmFYinfoEdit::definition();
+    d.makeEditWindow = [](const EditWindowDef &, RecordListWindow *list) { return new TfrmFYinfoEdit(list); };
     return d;
-}
-
-RecordEditWindow *TfrmFYinfoGL::createEditWindow()
-{
-    return new TfrmFYinfoEdit(this);
 }

@@ -10,7 +10,4 @@ public:
     explicit TfrmFYinfoGL(QWidget *parent = nullptr);
 
     static ListWindowDef definition();
-
-protected:
-    RecordEditWindow *createEditWindow() override;
 };

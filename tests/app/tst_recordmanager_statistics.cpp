@@ -1,3 +1,5 @@
+#include "access/rules/areascope.h"
+#include "access/rules/session.h"
 #include "app/grid/gridview.h"
 #include "app/recordmanager/statisticswindow.h"
 #include "app/recordmanager/statuspanels.h"
@@ -22,6 +24,7 @@ private slots:
     void criteria_data();
     void criteria();
     void keysAndPrinting();
+    void dropDownCriteriaFillOnEntry();
 
 private:
     static StatisticsWindowDef cleaningQuery()
@@ -176,6 +179,58 @@ void TestStatisticsWindow::keysAndPrinting()
     QTest::keyClick(emp, Qt::Key_Escape);
     QVERIFY(!w.isVisible());
     QCOMPARE(messages.count(), 0);
+}
+
+void TestStatisticsWindow::dropDownCriteriaFillOnEntry()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    addCleaning(QStringLiteral("000001"), QDate(2024, 1, 31), QStringLiteral("王五"), QStringLiteral("保洁"));
+    addCleaning(QStringLiteral("000002"), QDate(2024, 2, 1), QStringLiteral("李四"), QStringLiteral("绿化"));
+    QSqlQuery q;
+    for (const QString &area : {QStringLiteral("阳光小区"), QStringLiteral("月亮小区")}) {
+        q.prepare(QStringLiteral("insert into T_XQinfo (F_code, F_name) values (:c, :n)"));
+        q.bindValue(QStringLiteral(":c"), area == QStringLiteral("阳光小区") ? QStringLiteral("001") : QStringLiteral("002"));
+        q.bindValue(QStringLiteral(":n"), area);
+        QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    }
+    q.prepare(QStringLiteral("insert into OperList (F_Name, F_Flag, F_XQflag, F_XQname) values ('clerk', :admin, :scoped, :areas)"));
+    q.bindValue(QStringLiteral(":admin"), 0);
+    q.bindValue(QStringLiteral(":scoped"), 1);
+    q.bindValue(QStringLiteral(":areas"), AreaScope::formatList({QStringLiteral("月亮小区")}));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    Session::current().logIn(QStringLiteral("clerk"));
+    const auto leave = qScopeGuard([] { Session::current().clear(); });
+
+    StatisticsWindowDef def = cleaningQuery();
+    CriterionDef emp{CriterionDef::Lookup, QStringLiteral("负责人："), QStringLiteral("F_FZRemp"),
+                     QStringLiteral("cbbEmp"), ClauseBuilder::Match::Prefix};
+    emp.source = QStringLiteral("select distinct F_FZRemp from T_BJinfo order by F_FZRemp");
+    CriterionDef area{CriterionDef::Area, QStringLiteral("小区："), QStringLiteral("F_XQname"), QStringLiteral("cbbXQname")};
+    def.criteria = {emp, area};
+    def.areaScoped = false;
+    StatisticsWindow w(def);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *emps = qobject_cast<QComboBox *>(w.criterionInput(QStringLiteral("cbbEmp")));
+    auto *areas = qobject_cast<QComboBox *>(w.criterionInput(QStringLiteral("cbbXQname")));
+    QVERIFY(emps && areas);
+    // Filled on entry, from the statement and from the operator's areas.
+    QCOMPARE(emps->count(), 0);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(emps, &in);
+    QApplication::sendEvent(areas, &in);
+    QStringList names;
+    for (int i = 0; i < emps->count(); ++i)
+        names << emps->itemText(i);
+    QCOMPARE(names.size(), 2);
+    QVERIFY(names.contains(QStringLiteral("李四")) && names.contains(QStringLiteral("王五")));
+    QCOMPARE(areas->count(), 1);
+    QCOMPARE(areas->itemText(0), QStringLiteral("月亮小区"));
+
+    emps->setEditText(QStringLiteral("李"));
+    w.query();
+    QCOMPARE(codes(w), QStringList{"000002"});
 }
 
 VEL_DB_TEST_MAIN(TestStatisticsWindow)

@@ -1,4 +1,4 @@
-#include "estate/tickdateedit.h"
+#include "app/recordmanager/inputs/tickdateedit.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

@@ -1,4 +1,4 @@
-#include "estate/gridsidepanel.h"
+#include "app/recordmanager/gridsidepanel.h"
 
 #include "app/grid/gridview.h"
 

@@ -1,4 +1,4 @@
-#include "estate/gridcelldelegate.h"
+#include "app/grid/gridcelldelegate.h"
 
 #include "app/grid/gridmodel.h"
 #include "app/grid/gridview.h"
@@ -12,6 +12,13 @@ void GridCellDelegate::blankEmptyDates(const QStringList &fields)
 {
     for (const QString &f : fields)
         m_dateFields.insert(f.toLower());
+}
+
+QStyleOptionViewItem GridCellDelegate::styled(const QModelIndex &index) const
+{
+    QStyleOptionViewItem option;
+    initStyleOption(&option, index);
+    return option;
 }
 
 QString GridCellDelegate::fieldOf(const QModelIndex &index) const
@@ -29,9 +36,9 @@ bool GridCellDelegate::rowFlagged(int row) const
 void GridCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    if (m_dateFields.contains(fieldOf(index))
-        && estate::EmptyDate::isNone(index.data(GridModel::RawValueRole))
-        && !index.data(GridModel::RawValueRole).isNull())
+    const QVariant raw = index.data(GridModel::RawValueRole);
+    if (m_dateFields.contains(fieldOf(index)) && !raw.isNull()
+        && (estate::EmptyDate::isNone(raw) || estate::EmptyDate::isOpenEnd(raw)))
         option->text.clear();
     if (rowFlagged(index.row())) {
         option->palette.setColor(QPalette::Text, Qt::red);

@@ -6,18 +6,21 @@
 
 class GridView;
 
-// Cell drawing of the estate grids beyond the display formats: dates holding
-// the empty-date marker shown as empty cells, and rows whose flag column is
-// set drawn in red on the button face (out-of-use facilities).
+// Cell drawing of a grid beyond the display formats: dates holding the
+// empty-date or open-end marker shown as empty cells (GridColumn::
+// markerDatesEmpty), and rows whose flag column is set drawn in red on the
+// button face (RecordWindowDef::flagRowsBy, out-of-use facilities).
 class GridCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit GridCellDelegate(GridView *grid);
 
-    // Fields whose marker dates (before 1901-08-14) show as empty.
+    // Fields whose marker dates (before 1901-08-14, after 3000-08-13) show as empty.
     void blankEmptyDates(const QStringList &fields);
     // Rows whose field holds a non-zero value are drawn as flagged.
     void flagRowsBy(const QString &field) { m_flagField = field; }
+    // How a cell is drawn: its text and colours.
+    QStyleOptionViewItem styled(const QModelIndex &index) const;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

@@ -1,4 +1,4 @@
-#include "estate/valuelistpanel.h"
+#include "app/recordmanager/valuelistpanel.h"
 
 #include <QComboBox>
 #include <QHeaderView>
