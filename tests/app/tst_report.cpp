@@ -1,6 +1,7 @@
 // The report engine: template files, expressions, page layout, master-detail
 // printing and PDF output of the shipped templates.
 
+#include "pdfpages.h"
 #include "app/report/reportdataset.h"
 #include "app/report/reportengine.h"
 #include "app/report/reportexpander.h"
@@ -68,16 +69,6 @@ void useShippedTemplates()
 {
     const QString source = qEnvironmentVariable("VELMORA_SOURCE_DIR");
     setReportTemplateDir(source.isEmpty() ? QString() : source + QStringLiteral("/Qr"));
-}
-
-int pdfPageCount(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {path});
-    process.waitForFinished(60000);
-    const QString info = QString::fromUtf8(process.readAllStandardOutput());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // idle, a page laid out again is the same page, and PDF output and printing
 // still get every page.
 
+#include "pdfpages.h"
 #include "app/report/reportengine.h"
 #include "app/report/reportlist.h"
 #include "app/report/reportpages.h"
@@ -82,16 +83,6 @@ ReportTemplate houseList()
     report.list.summary = QStringLiteral("共 [COUNT(master)] 户");
     ReportList::expandInto(&report, {});
     return report;
-}
-
-int pdfPages(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {path});
-    process.waitForFinished(60000);
-    const QString info = QString::fromUtf8(process.readAllStandardOutput());
-    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 }  // namespace
@@ -210,7 +201,7 @@ void TestReportPages::pdfGetsEveryPage()
     const QString direct = dir.filePath(QStringLiteral("direct.pdf"));
     QVERIFY(RenderReportToPdf(QStringLiteral("frFCinfoGL"), data, direct));
     setReportTemplateDir(QString());
-    QCOMPARE(pdfPages(direct), total);
+    QCOMPARE(pdfPageCount(direct), total);
 
     // From a preview whose page count is still growing.
     const ReportTemplate report = houseList();
@@ -222,7 +213,7 @@ void TestReportPages::pdfGetsEveryPage()
     QVERIFY(!preview.isComplete());
     const QString exported = dir.filePath(QStringLiteral("preview.pdf"));
     QVERIFY(preview.exportPdfTo(exported));
-    QCOMPARE(pdfPages(exported), total);
+    QCOMPARE(pdfPageCount(exported), total);
 }
 
 QTEST_MAIN(TestReportPages)
