@@ -74,7 +74,7 @@ bool TfrmCarPosEdit::save()
             return false;
         }
     }
-    const estate::RuleOutcome outcome = estate::ParkingRules(dmData().ADOcnn())
+    const RuleOutcome outcome = estate::ParkingRules(dmData().ADOcnn())
                                             .create(m_code->text(), m_address->text(), m_salePrice->value(),
                                                     m_rentPrice->value(), m_memo->toPlainText());
     if (!outcome.isDone()) {

@@ -220,7 +220,7 @@ bool TfrmCarPosEdit1::save()
         return false;
     }
     const QVariant id = m_list->currentValue(QStringLiteral("F_ID"));
-    const estate::RuleOutcome outcome = estate::ParkingRules(dmData().ADOcnn()).saveSale(
+    const RuleOutcome outcome = estate::ParkingRules(dmData().ADOcnn()).saveSale(
         id.toInt(), collect(),
         m_mode == SaleMode ? std::optional(m_list->currentValue(QStringLiteral("F_CQstatus")).toString()) : std::nullopt);
     if (!outcome.isDone()) {

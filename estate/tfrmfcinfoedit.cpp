@@ -202,7 +202,7 @@ bool TfrmFCinfoEdit::save()
     }
     const bool updates = !HouseModes::inserts(m_mode);
     const int editedId = updates ? m_list->currentValue(QStringLiteral("F_ID")).toInt() : 0;
-    const estate::RuleOutcome outcome = estate::HouseRules(dmData().ADOcnn()).save(m_mode, values(), editedId);
+    const RuleOutcome outcome = estate::HouseRules(dmData().ADOcnn()).save(m_mode, values(), editedId);
     if (!outcome.isDone()) {
         ShowMess(outcome.message, outcome.kind);
         if (QWidget *input = findChild<QWidget *>(outcome.focus)) {

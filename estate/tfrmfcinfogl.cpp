@@ -240,7 +240,7 @@ void TfrmFCinfoGL::vacate()
     if (ShowMess(question, MessQuestion) == AnswerNo)
         return;
     const QVariant id = currentValue(QStringLiteral("F_ID"));
-    const estate::RuleOutcome outcome = estate::HouseRules(dmData().ADOcnn()).vacate(id.toInt());
+    const RuleOutcome outcome = estate::HouseRules(dmData().ADOcnn()).vacate(id.toInt());
     if (!outcome.isDone()) {
         ShowMess(outcome.message, outcome.kind);
         return;
@@ -255,7 +255,7 @@ void TfrmFCinfoGL::deleteHouse()
         return;
     const int id = currentValue(QStringLiteral("F_ID")).toInt();
     const estate::HouseRules rules(dmData().ADOcnn());
-    estate::RuleOutcome outcome = rules.checkDelete(id);
+    RuleOutcome outcome = rules.checkDelete(id);
     if (outcome.isDone()) {
         const QString question = QStringLiteral("真的要删除房间号为 \"") + currentValue(QStringLiteral("F_code")).toString()
                                  + QStringLiteral("\" 的房间吗？");

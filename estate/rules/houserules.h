@@ -3,7 +3,7 @@
 #include "access/rules/areascope.h"
 #include "access/rules/session.h"
 #include "estate/rules/housemodes.h"
-#include "estate/rules/ruleoutcome.h"
+#include "app/rules/ruleoutcome.h"
 
 #include <QDate>
 #include <QSqlDatabase>

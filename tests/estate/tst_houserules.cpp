@@ -9,7 +9,6 @@
 using estate::EmptyDate;
 using estate::HouseMode;
 using estate::HouseRules;
-using estate::RuleOutcome;
 using namespace estatefixture;
 
 Q_DECLARE_METATYPE(estate::HouseMode)

@@ -18,7 +18,6 @@ using estate::HouseMode;
 using estate::HouseRules;
 using estate::ParkingRules;
 using estate::ParkingSale;
-using estate::RuleOutcome;
 using namespace estatefixture;
 
 // Two clients sell the same house, or the same parking space, at the same

@@ -540,7 +540,7 @@ void TestHouseWindows::houseRulesWriteNoDateForOneNotSet()
                      {QStringLiteral("F_code"), QStringLiteral("501")},
                      {QStringLiteral("F_curStatus"), QStringLiteral("已销售")},
                      {QStringLiteral("F_HTdate"), QVariant()}};
-    const estate::RuleOutcome outcome = estate::HouseRules().save(estate::HouseMode::Change, v, id);
+    const RuleOutcome outcome = estate::HouseRules().save(estate::HouseMode::Change, v, id);
     QVERIFY2(outcome.isDone(), qPrintable(outcome.message));
     QVERIFY(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_HTdate")).isNull());
     // A date is written as given.

@@ -58,7 +58,7 @@ int main(int argc, char **argv)
                             {QStringLiteral("F_code"), QStringLiteral("101")},
                             {QStringLiteral("F_curStatus"), QStringLiteral("未销售")},
                             {QStringLiteral("F_HTdate"), QDate(2024, 3, 1)}};
-    const estate::RuleOutcome saved = estate::HouseRules(db, AreaScope()).save(estate::HouseMode::New, house, 0);
+    const RuleOutcome saved = estate::HouseRules(db, AreaScope()).save(estate::HouseMode::New, house, 0);
     if (!saved.isDone())
         return fail(QStringLiteral("house not saved: ") + saved.message);
 

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-namespace estate {
-
 // The answer of a business rule that writes: done, refused by a check (with
 // the message to show, its message kind and the input that gets the focus),
 // or failed in the database (the message to show after the rollback).
@@ -43,4 +41,3 @@ struct RuleOutcome {
     }
 };
 
-}  // namespace estate
