@@ -1,0 +1,61 @@
+#pragma once
+
+#include "access/rules/areascope.h"
+#include "fees/rules/payablefees.h"
+
+#include <QDate>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantMap>
+
+class PendingBatch;
+
+namespace fees {
+
+// Billing one residential area for one period: one payable-fee record of the
+// chosen fee item for every house of the area.
+struct LedgerRequest {
+    QString area;           // the area's name, matched exactly in any letter case
+    QDate billDate;         // "本次生成单据日期": this date; the previous date is a calendar month earlier
+    QDate deadline;         // "本次费用交费期限"
+    CurrentFee fee;
+    QDate today;            // the edit date of the rows
+};
+
+// Reads the houses of the area (within the operator's areas) and, for a
+// by-usage item, every house's previous reading in one statement; then tells
+// what the billing would make before the rows join a pending batch.
+class LedgerGeneration {
+public:
+    LedgerGeneration(QSqlDatabase db, const AreaScope &scope);
+
+    // "当前小区名称不能为空！" when the area is empty after trimming; else empty.
+    static QString requestRefusal(const LedgerRequest &request);
+
+    // Reads the houses and makes the rows. False, with the database's text,
+    // when a query failed; nothing is made then.
+    bool prepare(const LedgerRequest &request, QString *error = nullptr);
+
+    int houseCount() const { return int(m_rows.size()); }
+    double totalDue() const { return m_total; }
+    // Rows of the same fee item already stored for this area whose this-date
+    // falls in the same calendar month: billing again would charge twice.
+    // -1 when the database failed.
+    int alreadyBilled() const;
+    // The rows to append, values by column name.
+    const QList<QVariantMap> &rows() const { return m_rows; }
+
+    // Appends the rows to a batch of payable-fee records (whose field rules
+    // run); returns the index of the first appended row, -1 for none.
+    int appendTo(PendingBatch &batch) const;
+
+private:
+    QSqlDatabase m_db;
+    AreaScope m_scope;
+    LedgerRequest m_request;
+    QList<QVariantMap> m_rows;
+    double m_total = 0;
+};
+
+}  // namespace fees
