@@ -28,25 +28,40 @@ void PendingBatch::load(QSqlQuery &query)
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         columns << record.fieldName(i);
-    QList<QVariantMap> rows;
+    load(columns, {});
+    const int n = int(columns.size());
     while (query.next()) {
-        QVariantMap values;
-        for (int i = 0; i < columns.size(); ++i)
-            values.insert(columns.at(i), query.value(i));
-        rows << values;
+        Row r;
+        r.values.reserve(n);
+        for (int i = 0; i < n; ++i)
+            r.values.append(query.value(i));
+        m_rows.append(r);
     }
-    load(columns, rows);
+    m_stored = m_rows;
 }
 
 void PendingBatch::load(const QStringList &columns, const QList<QVariantMap> &rows)
 {
     m_columns = columns;
-    m_columnByLowerName.clear();
-    for (const QString &name : columns)
-        m_columnByLowerName.insert(name.toLower(), name);
+    m_indexByName.clear();
+    m_indexByLowerName.clear();
+    for (int i = 0; i < columns.size(); ++i) {
+        m_indexByName.insert(columns.at(i), i);
+        m_indexByLowerName.insert(columns.at(i).toLower(), i);
+    }
+    m_idColumn = columnIndex(kId);
+    m_rulesOfColumn = QList<QList<int>>(columns.size());
+    for (int rule = 0; rule < m_rules.size(); ++rule)
+        for (const QString &c : std::as_const(m_rules.at(rule).first))
+            if (const int i = columnIndex(c); i >= 0 && !m_rulesOfColumn.at(i).contains(rule))
+                m_rulesOfColumn[i].append(rule);
     m_rows.clear();
-    for (const QVariantMap &values : rows)
-        m_rows.append(Row{values, {}, false});
+    for (const QVariantMap &values : rows) {
+        Row r;
+        for (const QString &name : columns)
+            r.values.append(values.value(name));
+        m_rows.append(r);
+    }
     m_stored = m_rows;
     m_removed.clear();
 }
@@ -56,41 +71,53 @@ void PendingBatch::clear()
     load(m_columns, {});
 }
 
-QString PendingBatch::columnName(const QString &column) const
+int PendingBatch::columnIndex(const QString &column) const
 {
-    const auto exact = m_columnByLowerName.constFind(column.toLower());
-    return exact == m_columnByLowerName.cend() ? QString() : *exact;
+    // The spelling loaded is the usual one; PostgreSQL hands names in lower case.
+    const auto exact = m_indexByName.constFind(column);
+    return exact != m_indexByName.cend() ? *exact : m_indexByLowerName.value(column.toLower(), -1);
 }
 
 QVariant PendingBatch::value(int row, const QString &column) const
 {
-    if (row < 0 || row >= m_rows.size())
+    const int c = columnIndex(column);
+    if (row < 0 || row >= m_rows.size() || c < 0)
         return QVariant();
-    return m_rows.at(row).values.value(columnName(column));
+    return m_rows.at(row).values.at(c);
 }
 
 QVariantMap PendingBatch::row(int row) const
 {
-    return row >= 0 && row < m_rows.size() ? m_rows.at(row).values : QVariantMap();
+    QVariantMap values;
+    if (row < 0 || row >= m_rows.size())
+        return values;
+    for (int c = 0; c < m_columns.size(); ++c)
+        values.insert(m_columns.at(c), m_rows.at(row).values.at(c));
+    return values;
 }
 
 QVariant PendingBatch::id(int row) const
 {
-    return value(row, kId);
+    return row >= 0 && row < m_rows.size() && m_idColumn >= 0 ? m_rows.at(row).values.at(m_idColumn) : QVariant();
+}
+
+void PendingBatch::assign(int row, int column, const QVariant &value)
+{
+    Row &r = m_rows[row];
+    r.values[column] = value;
+    if (!r.isNew && !r.changed.contains(column))
+        r.changed << column;
 }
 
 bool PendingBatch::setValue(int row, const QString &column, const QVariant &value)
 {
-    const QString name = columnName(column);
-    if (row < 0 || row >= m_rows.size() || name.isEmpty() || name.compare(kId, Qt::CaseInsensitive) == 0)
+    const int c = columnIndex(column);
+    if (row < 0 || row >= m_rows.size() || c < 0 || c == m_idColumn)
         return false;
-    Row &r = m_rows[row];
-    if (sameValue(r.values.value(name), value))
+    if (sameValue(m_rows.at(row).values.at(c), value))
         return true;
-    r.values.insert(name, value);
-    if (!r.isNew && !r.changed.contains(name))
-        r.changed << name;
-    runRules(row, name);
+    assign(row, c, value);
+    runRules(row, c);
     return true;
 }
 
@@ -98,12 +125,20 @@ int PendingBatch::appendRow(const QVariantMap &values)
 {
     Row r;
     r.isNew = true;
-    for (const QString &name : std::as_const(m_columns))
-        r.values.insert(name, QVariant());
+    r.values = QVariantList(m_columns.size());
     m_rows.append(r);
     const int index = int(m_rows.size()) - 1;
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        setValue(index, it.key(), it.value());
+    // Every value first, then the rules of each: a rule sees the whole row.
+    QList<int> given;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        const int c = columnIndex(it.key());
+        if (c < 0 || c == m_idColumn || it.value().isNull())
+            continue;
+        assign(index, c, it.value());
+        given << c;
+    }
+    for (int c : std::as_const(given))
+        runRules(index, c);
     return index;
 }
 
@@ -119,25 +154,23 @@ void PendingBatch::removeRow(int row)
 void PendingBatch::addFieldRule(const QStringList &columns, const FieldRule &rule)
 {
     m_rules.append({columns, rule});
+    const int index = int(m_rules.size()) - 1;
+    for (const QString &c : columns)
+        if (const int i = columnIndex(c); i >= 0 && !m_rulesOfColumn.at(i).contains(index))
+            m_rulesOfColumn[i].append(index);
 }
 
-void PendingBatch::runRules(int row, const QString &column)
+void PendingBatch::runRules(int row, int column)
 {
     // Rules chain (readings give usage, usage gives the amount due), but a
     // column whose rules are running does not start them again: two rules
     // that set each other's column would chase each other for ever.
-    const QString key = column.toLower();
-    if (m_running.contains(key))
+    if (m_rulesOfColumn.at(column).isEmpty() || m_running.contains(column))
         return;
-    m_running << key;
-    for (const auto &[columns, rule] : std::as_const(m_rules)) {
-        for (const QString &c : columns) {
-            if (c.compare(column, Qt::CaseInsensitive) == 0) {
-                rule(*this, row, column);
-                break;
-            }
-        }
-    }
+    m_running << column;
+    const QString name = m_columns.at(column);
+    for (int rule : std::as_const(m_rulesOfColumn.at(column)))
+        m_rules.at(rule).second(*this, row, name);
     m_running.removeLast();
 }
 
@@ -161,29 +194,29 @@ bool PendingBatch::isChanged(int row) const
     return row >= 0 && row < m_rows.size() && (m_rows.at(row).isNew || !m_rows.at(row).changed.isEmpty());
 }
 
-QSqlQuery &PendingBatch::statement(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, const QString &sql)
+QSqlQuery *PendingBatch::statement(QSqlDatabase db, Prepared &prepared, const QByteArray &shape,
+                                   const std::function<QString()> &sql)
 {
-    auto found = prepared.find(sql);
+    auto found = prepared.find(shape);
     if (found == prepared.end()) {
-        found = prepared.insert(sql, QSqlQuery(db));
-        found->prepare(sql);
+        found = prepared.insert(shape, QSqlQuery(db));
+        found->prepare(sql());
     }
-    return *found;
+    return &*found;
 }
 
-bool PendingBatch::deleteRow(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, const QVariant &id,
-                             WriteResult *result)
+bool PendingBatch::deleteRow(QSqlDatabase db, Prepared &prepared, const QVariant &id, WriteResult *result)
 {
-    QSqlQuery &q = statement(db, prepared,
-                             QStringLiteral("delete from ") + m_table + QStringLiteral(" where F_ID = :id")
-                                 + m_writeCondition);
-    q.bindValue(QStringLiteral(":id"), id);
+    QSqlQuery *q = statement(db, prepared, QByteArrayLiteral("D"), [this] {
+        return QStringLiteral("delete from ") + m_table + QStringLiteral(" where F_ID = ?") + m_writeCondition;
+    });
+    q->bindValue(0, id);
     result->id = id;
-    if (!q.exec()) {
-        result->error = q.lastError().text();
+    if (!q->exec()) {
+        result->error = q->lastError().text();
         return false;
     }
-    if (q.numRowsAffected() == 0) {
+    if (q->numRowsAffected() == 0) {
         result->status = WriteResult::Gone;
         return false;
     }
@@ -191,57 +224,56 @@ bool PendingBatch::deleteRow(QSqlDatabase db, QHash<QString, QSqlQuery> &prepare
     return true;
 }
 
-bool PendingBatch::writeRow(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, int index, WriteResult *result,
-                            QVariant *newId)
+bool PendingBatch::writeRow(QSqlDatabase db, Prepared &prepared, int index, WriteResult *result, QVariant *newId)
 {
     const Row &r = m_rows.at(index);
-    QStringList columns;
+    // A new row leaves its empty columns to the table's defaults; a stored
+    // row writes the columns changed. Rows of one shape share a statement.
+    QList<int> columns;
     if (r.isNew) {
-        for (const QString &name : std::as_const(m_columns))
-            if (name.compare(kId, Qt::CaseInsensitive) != 0 && !r.values.value(name).isNull())
-                columns << name;
+        for (int c = 0; c < m_columns.size(); ++c)
+            if (c != m_idColumn && !r.values.at(c).isNull())
+                columns << c;
     } else {
         columns = r.changed;
+        if (columns.isEmpty())
+            return true;
     }
-    if (columns.isEmpty() && !r.isNew)
-        return true;
+    QByteArray shape(1, r.isNew ? 'I' : 'U');
+    for (int c : std::as_const(columns))
+        shape.append(reinterpret_cast<const char *>(&c), sizeof c);
 
-    QStringList holders;
+    QSqlQuery *q = statement(db, prepared, shape, [&] {
+        QStringList names;
+        for (int c : std::as_const(columns))
+            names << m_columns.at(c);
+        if (!r.isNew)
+            return QStringLiteral("update ") + m_table + QStringLiteral(" set ")
+                   + names.join(QStringLiteral(" = ?,")) + QStringLiteral(" = ? where F_ID = ?") + m_writeCondition;
+        if (names.isEmpty())
+            return QStringLiteral("insert into ") + m_table + QStringLiteral(" default values returning F_ID");
+        return QStringLiteral("insert into ") + m_table + QLatin1Char('(') + names.join(QLatin1Char(','))
+               + QStringLiteral(") values(") + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))
+               + QStringLiteral(") returning F_ID");
+    });
     for (int i = 0; i < columns.size(); ++i)
-        holders << QStringLiteral(":v%1").arg(i);
-    QString sql;
-    if (r.isNew) {
-        sql = columns.isEmpty() ? QStringLiteral("insert into ") + m_table + QStringLiteral(" default values")
-                                : QStringLiteral("insert into ") + m_table + QLatin1Char('(')
-                                      + columns.join(QLatin1Char(',')) + QStringLiteral(") values(")
-                                      + holders.join(QLatin1Char(',')) + QLatin1Char(')');
-        sql += QStringLiteral(" returning F_ID");
-    } else {
-        QStringList sets;
-        for (int i = 0; i < columns.size(); ++i)
-            sets << columns.at(i) + QStringLiteral(" = ") + holders.at(i);
-        sql = QStringLiteral("update ") + m_table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
-              + QStringLiteral(" where F_ID = :id") + m_writeCondition;
-    }
-    QSqlQuery &q = statement(db, prepared, sql);
-    for (int i = 0; i < columns.size(); ++i)
-        q.bindValue(holders.at(i), r.values.value(columns.at(i)));
+        q->bindValue(i, r.values.at(columns.at(i)));
     if (!r.isNew)
-        q.bindValue(QStringLiteral(":id"), r.values.value(columnName(kId)));
+        q->bindValue(int(columns.size()), id(index));
     result->row = index;
-    result->id = r.isNew ? QVariant() : r.values.value(columnName(kId));
-    if (!q.exec()) {
-        result->error = q.lastError().text();
+    result->id = r.isNew ? QVariant() : id(index);
+    if (!q->exec()) {
+        result->error = q->lastError().text();
         return false;
     }
     if (r.isNew) {
-        if (!q.next()) {
-            result->error = q.lastError().text();
+        if (!q->next()) {
+            result->error = q->lastError().text();
             return false;
         }
-        *newId = q.value(0);
-        q.finish();
-    } else if (q.numRowsAffected() == 0) {
+        *newId = q->value(0);
+        q->finish();
+    } else if (q->numRowsAffected() == 0) {
         result->status = WriteResult::Gone;
         return false;
     }
@@ -273,7 +305,7 @@ PendingBatch::WriteResult PendingBatch::write(QSqlDatabase db)
         result.error = guard.errorText();
         return result;
     }
-    QHash<QString, QSqlQuery> prepared;
+    Prepared prepared;
     for (const QVariant &removed : std::as_const(m_removed))
         if (!deleteRow(db, prepared, removed, &result))
             return result;
@@ -292,10 +324,9 @@ PendingBatch::WriteResult PendingBatch::write(QSqlDatabase db)
     }
 
     // Only now, with everything stored, does the batch take the stored state.
-    const QString idName = columnName(kId);
     for (const auto &[row, newId] : std::as_const(newIds))
-        if (!idName.isEmpty())
-            m_rows[row].values.insert(idName, newId);
+        if (m_idColumn >= 0)
+            m_rows[row].values[m_idColumn] = newId;
     for (Row &r : m_rows) {
         r.isNew = false;
         r.changed.clear();

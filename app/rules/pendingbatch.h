@@ -89,26 +89,31 @@ public:
 
 private:
     struct Row {
-        QVariantMap values;      // by column name as loaded
-        QStringList changed;     // columns changed since loading (stored rows)
+        QVariantList values;     // by column index, as loaded
+        QList<int> changed;      // columns changed since loading (stored rows), in order
         bool isNew = false;
     };
+    using Prepared = QHash<QByteArray, QSqlQuery>;
 
-    QString columnName(const QString &column) const;   // the loaded spelling, or empty
-    void runRules(int row, const QString &column);
+    int columnIndex(const QString &column) const;   // -1 for an unknown column
+    void assign(int row, int column, const QVariant &value);
+    void runRules(int row, int column);
     // The statements of one write, prepared once for each shape of row.
-    QSqlQuery &statement(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, const QString &sql);
-    bool writeRow(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, int index, WriteResult *result,
-                  QVariant *newId);
-    bool deleteRow(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, const QVariant &id, WriteResult *result);
+    QSqlQuery *statement(QSqlDatabase db, Prepared &prepared, const QByteArray &shape,
+                         const std::function<QString()> &sql);
+    bool writeRow(QSqlDatabase db, Prepared &prepared, int index, WriteResult *result, QVariant *newId);
+    bool deleteRow(QSqlDatabase db, Prepared &prepared, const QVariant &id, WriteResult *result);
 
     QString m_table;
     QStringList m_columns;
-    QHash<QString, QString> m_columnByLowerName;
+    QHash<QString, int> m_indexByName;        // as loaded, then in lower case
+    QHash<QString, int> m_indexByLowerName;
+    int m_idColumn = -1;
     QString m_writeCondition;
     QList<Row> m_rows;
     QList<Row> m_stored;          // the rows as last loaded or written, for discard()
     QList<QVariant> m_removed;    // F_IDs of stored rows removed from the batch
     QList<QPair<QStringList, FieldRule>> m_rules;
-    QStringList m_running;       // columns whose rules are running, innermost last
+    QList<QList<int>> m_rulesOfColumn;   // by column index: the rules its changes run
+    QList<int> m_running;         // columns whose rules are running, innermost last
 };
