@@ -54,11 +54,29 @@ TableDef prepayments()
     return t;
 }
 
+// Every movement of money, written in the same transaction as the movement
+// and never changed afterwards: who took or gave back how much, for whom,
+// under which receipt.
+TableDef moneyTrail()
+{
+    TableDef t("T_moneyTrail");
+    t.id()
+        .text("F_time", 19)
+        .text("F_OperName")
+        .integer("F_mainID")
+        .text("F_receipt")
+        .text("F_kind")
+        .real("F_amount")
+        .index({"F_mainID"})
+        .index({"F_receipt"});
+    return t;
+}
+
 }  // namespace
 
 QList<TableDef> collectionTables()
 {
-    return {receipts(), prepayments()};
+    return {receipts(), prepayments(), moneyTrail()};
 }
 
 }  // namespace db

@@ -13,15 +13,25 @@ TransactionGuard::TransactionGuard(QSqlDatabase db, const QString &lockKey) : m_
     if (!exec(dialect.beginStatement()))
         return;
     m_active = true;
-    if (!lockKey.isEmpty() && dialect.isPostgres()) {
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("select pg_advisory_xact_lock(hashtext(:key))"));
-        q.bindValue(QStringLiteral(":key"), lockKey);
-        if (!q.exec()) {
-            m_error = q.lastError().text();
-            rollback();
-        }
-    }
+    if (!lockKey.isEmpty())
+        lock(lockKey);
+}
+
+bool TransactionGuard::lock(const QString &key)
+{
+    if (!m_active)
+        return false;
+    // SQLite's write lock, taken when the transaction began, covers every key.
+    if (!Dialect::of(m_db).isPostgres())
+        return true;
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("select pg_advisory_xact_lock(hashtext(:key))"));
+    q.bindValue(QStringLiteral(":key"), key);
+    if (q.exec())
+        return true;
+    m_error = q.lastError().text();
+    rollback();
+    return false;
 }
 
 TransactionGuard::~TransactionGuard()

@@ -20,6 +20,10 @@ public:
     QString errorText() const { return m_error; }
     bool commit();
     void rollback();
+    // Takes one more lock key until the transaction ends (a household's
+    // prepayment account besides the receipt numbers). False, with the
+    // transaction rolled back, when the lock could not be taken.
+    bool lock(const QString &key);
 
 private:
     bool exec(const QString &statement);

@@ -1,0 +1,145 @@
+#include "collection/rules/payment.h"
+
+#include "app/rules/codenumbering.h"
+#include "app/rules/writerefusals.h"
+#include "collection/rules/moneytrail.h"
+#include "collection/rules/prepaymentaccounts.h"
+#include "db/transactionguard.h"
+
+#include <QSqlQuery>
+
+namespace collection {
+
+namespace {
+
+constexpr double kCent = 0.005;
+
+PaymentResult failed(const QString &message = Payments::saveFailedMessage())
+{
+    return {RuleOutcome::failed(message), QString()};
+}
+
+PaymentResult refused(const QString &message)
+{
+    return {RuleOutcome::refused(message, 0), QString()};
+}
+
+}  // namespace
+
+Payments::Payments(QSqlDatabase db, const AreaScope &scope) : m_db(db), m_scope(scope) {}
+
+QString Payments::raceMessage()
+{
+    return QStringLiteral("所选费用已被其他收款员收取或已被修改，本次收款没有保存，费用列表已重新读取！");
+}
+
+PaymentResult Payments::take(const PaymentRequest &r) const
+{
+    if (r.feeIds.isEmpty())
+        return refused(QStringLiteral("请先选定要交款的费用！"));
+    if (!m_scope.allows(r.area))
+        return refused(WriteRefusals::areaOutOfScope());
+    const bool fromAccount = r.method.trimmed() == PrepaymentAccounts::paymentMethod();
+
+    // The receipt-number lock serialises payments; the account lock keeps a
+    // deposit, withdrawal or cancellation of the same household out meanwhile.
+    db::TransactionGuard tx(m_db, QStringLiteral("T_wyFKrec"));
+    if (!tx.isActive())
+        return failed();
+    if (fromAccount) {
+        if (!PrepaymentAccounts::lockAccount(tx, r.household))
+            return failed();
+        bool ok = false;
+        const double balance = PrepaymentAccounts::balance(m_db, r.household, &ok);
+        if (!ok)
+            return failed();
+        if (r.tendered > balance + kCent)
+            return refused(PrepaymentAccounts::overdrawnMessage(balance));
+    }
+
+    const CodeProposal receipt = CodeNumbering::nextBillNo(m_db, QString(), r.today, 3);
+    if (!receipt)
+        return failed();
+
+    // Only records still unpaid, of this household, are marked; and what they
+    // add up to now must be what the cashier was shown.
+    QSqlQuery mark(m_db);
+    mark.prepare(QStringLiteral("update T_wyFYrec set F_JFflag = 1, F_JFcode = :code where F_ID = :id "
+                                "and F_mainID = :household and COALESCE(F_JFflag,0) = 0"));
+    for (int id : r.feeIds) {
+        mark.bindValue(QStringLiteral(":code"), receipt.code);
+        mark.bindValue(QStringLiteral(":id"), id);
+        mark.bindValue(QStringLiteral(":household"), r.household);
+        if (!mark.exec())
+            return failed();
+        if (mark.numRowsAffected() != 1)
+            return refused(raceMessage());
+    }
+    QSqlQuery settled(m_db);
+    settled.prepare(QStringLiteral("select count(*), sum(F_totalPrice) from T_wyFYrec where F_JFcode = :code"));
+    settled.bindValue(QStringLiteral(":code"), receipt.code);
+    if (!settled.exec() || !settled.next())
+        return failed();
+    const double settledTotal = settled.value(1).toDouble();
+    if (settled.value(0).toInt() != r.feeIds.size() || qAbs(settledTotal - r.selectedTotal) > kCent)
+        return refused(raceMessage());
+    settled.finish();
+
+    QSqlQuery row(m_db);
+    row.prepare(QStringLiteral("insert into T_wyFKrec(F_mainID,F_LDcode,F_XQname,F_FZcode,F_FZname,F_QFnum,F_QFprice,"
+                               "F_XDnum,F_FKprice,F_bankPrice,F_YSprice,F_YHprice,F_SKtype,F_SKprice,F_ZLprice,"
+                               "F_memo1,F_code,F_JFdate,F_OperName) values(:mainID,:LDcode,:XQname,:FZcode,:FZname,"
+                               ":QFnum,:QFprice,:XDnum,:FKprice,:bankPrice,:YSprice,:YHprice,:SKtype,:SKprice,"
+                               ":ZLprice,:memo1,:code,:JFdate,:OperName)"));
+    row.bindValue(QStringLiteral(":mainID"), r.household);
+    row.bindValue(QStringLiteral(":LDcode"), r.building);
+    row.bindValue(QStringLiteral(":XQname"), r.area);
+    row.bindValue(QStringLiteral(":FZcode"), r.room.trimmed());
+    row.bindValue(QStringLiteral(":FZname"), r.owner.trimmed());
+    row.bindValue(QStringLiteral(":QFnum"), r.listedCount);
+    row.bindValue(QStringLiteral(":QFprice"), r.listedTotal);
+    row.bindValue(QStringLiteral(":XDnum"), int(r.feeIds.size()));
+    row.bindValue(QStringLiteral(":FKprice"), settledTotal);
+    row.bindValue(QStringLiteral(":bankPrice"), r.balance);
+    row.bindValue(QStringLiteral(":YSprice"), r.due);
+    row.bindValue(QStringLiteral(":YHprice"), r.discount);
+    row.bindValue(QStringLiteral(":SKtype"), r.method.trimmed());
+    row.bindValue(QStringLiteral(":SKprice"), r.tendered);
+    row.bindValue(QStringLiteral(":ZLprice"), r.change);
+    row.bindValue(QStringLiteral(":memo1"), r.memo);
+    row.bindValue(QStringLiteral(":code"), receipt.code);
+    row.bindValue(QStringLiteral(":JFdate"), r.paidOn);
+    row.bindValue(QStringLiteral(":OperName"), r.operatorName);
+    if (!row.exec())
+        return failed();
+    if (!MoneyTrail::append(m_db, {MoneyTrail::payment(), r.household, receipt.code, settledTotal}, r.operatorName))
+        return failed();
+
+    if (fromAccount) {
+        QSqlQuery withdrawal(m_db);
+        withdrawal.prepare(QStringLiteral("insert into T_YSKrec(F_mainID,F_FZcode,F_XQname,F_LDcode,F_FZname,F_SFdate,"
+                                          "F_price,F_billCode,F_memo1,F_empName,F_editDate,F_operFlag) "
+                                          "values(:mainID,:FZcode,:XQname,:LDcode,:FZname,:SFdate,:price,:billCode,"
+                                          ":memo1,:empName,:editDate,-1)"));
+        withdrawal.bindValue(QStringLiteral(":mainID"), r.household);
+        withdrawal.bindValue(QStringLiteral(":FZcode"), r.room.trimmed());
+        withdrawal.bindValue(QStringLiteral(":XQname"), r.area);
+        withdrawal.bindValue(QStringLiteral(":LDcode"), r.building);
+        withdrawal.bindValue(QStringLiteral(":FZname"), r.owner.trimmed());
+        withdrawal.bindValue(QStringLiteral(":SFdate"), r.today);
+        withdrawal.bindValue(QStringLiteral(":price"), r.tendered);
+        withdrawal.bindValue(QStringLiteral(":billCode"), QString());
+        withdrawal.bindValue(QStringLiteral(":memo1"), QStringLiteral("支出物业费"));
+        withdrawal.bindValue(QStringLiteral(":empName"), r.operatorName);
+        withdrawal.bindValue(QStringLiteral(":editDate"), r.today);
+        if (!withdrawal.exec()
+            || !MoneyTrail::append(m_db, {MoneyTrail::prepayment(), r.household, receipt.code, -r.tendered},
+                                   r.operatorName))
+            return failed();
+    }
+    if (!tx.commit())
+        return failed();
+    return {RuleOutcome::done(), receipt.code};
+}
+
+}  // namespace collection

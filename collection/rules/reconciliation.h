@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+namespace collection {
+
+// Checks that the money stored agrees with itself: every receipt's amount is
+// what its fee records add up to, every paid record names a stored receipt
+// and every receipt settles something, no receipt number is used twice, no
+// prepayment balance is below zero, and the money trail adds up to the
+// receipts and the balances. Run by the command line and after the tests
+// that race cashiers against each other.
+class Reconciliation {
+public:
+    explicit Reconciliation(QSqlDatabase db);
+
+    // One line a problem; empty when everything agrees. *ok false (with the
+    // database's text as the only line) when a query failed.
+    QStringList problems(bool *ok = nullptr) const;
+
+private:
+    QSqlDatabase m_db;
+};
+
+}  // namespace collection
