@@ -1,0 +1,71 @@
+// velctl: the command line for scripts and cron jobs. It works on the
+// database of a Config.ini with the same rule classes as the windows, and
+// needs no display.
+//
+//   velctl reconcile [--config PATH]   checks that the money stored agrees
+//                                      with itself; exit 0 for "0 problems"
+
+#include "app/rules/appconfig.h"
+#include "collection/rules/reconciliation.h"
+#include "db/connection.h"
+
+#include <QCoreApplication>
+#include <QSqlDatabase>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr, "usage: velctl reconcile [--config PATH]\n");
+    return 2;
+}
+
+bool connect(const QStringList &arguments)
+{
+    AppConfig config(AppConfig::locate(arguments));
+    QString error;
+    db::DbSettings settings;
+    if (!config.load(&error) || !config.toDbSettings(&settings, &error)
+        || !db::openConnection(settings, QLatin1String(QSqlDatabase::defaultConnection), &error)) {
+        std::fprintf(stderr, "velctl: cannot open the database of %s: %s\n", qPrintable(config.path()),
+                     qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+int reconcile(const QStringList &arguments)
+{
+    if (!connect(arguments))
+        return 3;
+    bool ok = false;
+    const QStringList problems = collection::Reconciliation(QSqlDatabase::database()).problems(&ok);
+    if (!ok) {
+        std::fprintf(stderr, "velctl: %s\n", qPrintable(problems.value(0)));
+        return 3;
+    }
+    for (const QString &problem : problems)
+        std::printf("%s\n", qPrintable(problem));
+    std::printf("%lld problems\n", static_cast<long long>(problems.size()));
+    return problems.isEmpty() ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const QList<QPair<QString, std::function<int(const QStringList &)>>> commands{
+        {QStringLiteral("reconcile"), reconcile},
+    };
+    if (arguments.size() < 2)
+        return usage();
+    for (const auto &[name, run] : commands)
+        if (arguments.at(1) == name)
+            return run(arguments);
+    return usage();
+}
