@@ -1,6 +1,7 @@
 #include "app/report/reportexpander.h"
 
 #include "app/rules/cellvalue.h"
+#include "app/rules/moneyinwords.h"
 #include "app/datamodule.h"
 #include "app/rules/numberformat.h"
 #include "app/report/reportdataset.h"
@@ -85,6 +86,12 @@ QString ReportExpander::formatValue(const QVariant &value, const QString &roleOr
 {
     if (!value.isValid() || value.isNull())
         return {};
+    // "words": the amount in capital numerals, as receipts write it out.
+    if (roleOrFormat.trimmed().compare(QLatin1String("words"), Qt::CaseInsensitive) == 0) {
+        bool ok = false;
+        const double number = CellValue::isNumeric(value) ? value.toDouble() : CellValue::text(value).toDouble(&ok);
+        return CellValue::isNumeric(value) || ok ? MoneyInWords::format(number) : CellValue::text(value);
+    }
     const QString displayFormat = notation(roleOrFormat);
     if (CellValue::isNumeric(value)) {
         if (!displayFormat.trimmed().isEmpty())
