@@ -36,7 +36,8 @@ struct MeterReading {
     QDate editDate;
     QString memo;
 
-    // A new record: today's dates, the deadline a calendar month on, the fee's price.
+    // A new record: every date today (changing this date moves the deadline
+    // a calendar month on), the fee's price.
     static MeterReading blank(const CurrentFee &fee, const QDate &today, const QString &operatorName);
     // A stored row (column values by name, any letter case).
     static MeterReading fromValues(const QVariantMap &row);
