@@ -57,9 +57,16 @@ PaymentResult Payments::take(const PaymentRequest &r) const
             return refused(PrepaymentAccounts::overdrawnMessage(balance));
     }
 
-    const CodeProposal receipt = CodeNumbering::nextBillNo(m_db, QString(), r.today, 3);
-    if (!receipt)
+    // The day's next number after those stored and those cancelled (the
+    // money trail keeps them): a cancelled receipt's number is never given again.
+    const CodeProposal afterStored = CodeNumbering::nextBillNo(m_db, QString(), r.today, 3);
+    const CodeProposal afterTrail = CodeNumbering::nextBillNo(m_db, QString(), r.today, 3, QStringLiteral("T_moneyTrail"),
+                                                              QStringLiteral("F_receipt"));
+    if (!afterStored || !afterTrail)
         return failed();
+    const bool trailAhead = afterTrail.code.size() > afterStored.code.size()
+                            || (afterTrail.code.size() == afterStored.code.size() && afterTrail.code > afterStored.code);
+    const CodeProposal &receipt = trailAhead ? afterTrail : afterStored;
 
     // Only records still unpaid, of this household, are marked; and what they
     // add up to now must be what the cashier was shown.
