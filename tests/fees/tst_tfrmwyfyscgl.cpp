@@ -9,6 +9,7 @@
 #include "app/recordmanager/inputs/tickdateedit.h"
 #include "app/recordmanager/statuspanels.h"
 #include "app/recordmanager/valuelistpanel.h"
+#include "app/recordmanager/windowtoolbar.h"
 #include "app/rules/pendingbatch.h"
 #include "db/dialect.h"
 #include "dbtestmain.h"
@@ -48,7 +49,7 @@ void run(const QString &sql)
     QVERIFY2(q.exec(sql), qPrintable(q.lastError().text() + QLatin1Char(' ') + sql));
 }
 
-int count(const QString &sql)
+int rowCount(const QString &sql)
 {
     QSqlQuery q;
     if (!q.exec(sql) || !q.next())
@@ -347,6 +348,15 @@ void TestPayableFeeWindow::batchEditingHidesTheToolbarAndTintsTheKeys()
     // Delete by its key does nothing while editing.
     QTest::keyClick(&w.window, Qt::Key_Delete);
     QCOMPARE(messages.count(), 0);
+    // Nothing re-reads the list over typed values: the filters and the
+    // item list wait, and a refresh keeps the batch.
+    QVERIFY(w.window.usageGrid()->model()->setData(w.cell(QStringLiteral("101"), QStringLiteral("F_memo1")),
+                                                   QStringLiteral("typed")));
+    QVERIFY(!w.window.filterBar()->isEnabled());
+    QVERIFY(!w.window.findChild<QTableWidget *>(QStringLiteral("vleList"))->isEnabled());
+    w.window.RefreshList();
+    QCOMPARE(w.window.grid()->value(0, QStringLiteral("F_memo1")).toString(), QStringLiteral("typed"));
+    QVERIFY(w.window.batch().hasChanges());
 
     for (GridView *grid : {w.window.usageGrid(), w.window.quantityGrid()}) {
         auto *cells = qobject_cast<GridCellDelegate *>(grid->itemDelegate());
@@ -384,7 +394,7 @@ void TestPayableFeeWindow::cancelledBatchLeavesNoTrace()
 
     w.action(QStringLiteral("actCancelEdit"))->trigger();
     QCOMPARE(w.rooms(), QStringList{"100"});
-    QCOMPARE(count(QStringLiteral("select count(*) from T_wyFYrec")), 1);
+    QCOMPARE(rowCount(QStringLiteral("select count(*) from T_wyFYrec")), 1);
     QCOMPARE(stored(before, QStringLiteral("F_Eamount")), 100.0);
     QVERIFY(!w.window.batch().hasChanges());
     QCOMPARE(w.window.statusPanels()->panelText(3), QStringLiteral("记录数：1"));
@@ -407,7 +417,7 @@ void TestPayableFeeWindow::refusedRowLeavesTheWholeBatchPending()
     w.action(QStringLiteral("actSaveEdit"))->trigger();
     QCOMPARE(messages.last().text, QStringLiteral("保存失败，请检测数据库连接！"));
     QCOMPARE(messages.last().kind, int(MessError));
-    QCOMPARE(count(QStringLiteral("select count(*) from T_wyFYrec")), 0);
+    QCOMPARE(rowCount(QStringLiteral("select count(*) from T_wyFYrec")), 0);
     QVERIFY(w.window.batchEditing()->isEditing());
     QVERIFY(w.action(QStringLiteral("actSaveEdit"))->isEnabled());
     QVERIFY(w.window.batch().hasChanges());
@@ -416,7 +426,7 @@ void TestPayableFeeWindow::refusedRowLeavesTheWholeBatchPending()
     // The batch kept every row: written whole once the database takes it.
     dropRefusal();
     w.action(QStringLiteral("actSaveEdit"))->trigger();
-    QCOMPARE(count(QStringLiteral("select count(*) from T_wyFYrec")), 520);
+    QCOMPARE(rowCount(QStringLiteral("select count(*) from T_wyFYrec")), 520);
     QVERIFY(!w.window.batchEditing()->isEditing());
 }
 
@@ -437,7 +447,7 @@ void TestPayableFeeWindow::paidRowRefusesEditDeleteAndTyping()
     QCOMPARE(messages.count(), 1);
     QCOMPARE(messages.last().text, fees::PayableFees::paidDeleteRefusal());
     QCOMPARE(messages.last().kind, int(MessInformation));
-    QCOMPARE(count(QStringLiteral("select count(*) from T_wyFYrec")), 2);
+    QCOMPARE(rowCount(QStringLiteral("select count(*) from T_wyFYrec")), 2);
 
     w.action(QStringLiteral("actGridEdit"))->trigger();
     GridView *grid = w.window.grid();
@@ -447,7 +457,7 @@ void TestPayableFeeWindow::paidRowRefusesEditDeleteAndTyping()
     QVERIFY(grid->model()->setData(w.cell(QStringLiteral("102"), QStringLiteral("F_Eamount")), 150.0));
     w.action(QStringLiteral("actSaveEdit"))->trigger();
     QCOMPARE(stored(paid, QStringLiteral("F_Eamount")), 100.0);
-    QCOMPARE(count(QStringLiteral("select count(*) from T_wyFYrec where F_Eamount = 150")), 1);
+    QCOMPARE(rowCount(QStringLiteral("select count(*) from T_wyFYrec where F_Eamount = 150")), 1);
 }
 
 void TestPayableFeeWindow::closingWithPendingChangesAsks_data()
@@ -510,7 +520,7 @@ void TestPayableFeeWindow::deleteAsksWithTheDeadline()
     QCOMPARE(messages.last().caption, QStringLiteral("系统提示"));
     QVERIFY(messages.last().buttons == MessageRequest::Buttons::OkCancel);
     QCOMPARE(w.rooms(), left);
-    QCOMPARE(count(QStringLiteral("select count(*) from T_wyFYrec")), int(left.size()));
+    QCOMPARE(rowCount(QStringLiteral("select count(*) from T_wyFYrec")), int(left.size()));
 }
 
 VEL_DB_TEST_MAIN(TestPayableFeeWindow)
