@@ -88,17 +88,18 @@ EditWindowDef MeterReadingEditWindow::definition(const QString &className, const
                                         return form.value(kAmount).toDouble() * form.value(kPrice).toDouble();
                                     });
 
+    // Two inputs a row, in the order they are typed: the house, the period,
+    // the readings and what they cost, then who and when.
     e.fields = {field("F_XQname", "小区名称：", "edtXQname"),
                 field("F_LDcode", "楼 幢 号：", "edtLDcode", Editor::Line, AlwaysReadOnly),
                 field("F_FZcode", "房间编号：", "edtFZcode"),
                 field("F_FZname", "业主姓名：", "edtFZname"),
                 field("F_fromDate", "上次日期：", "dtpFromDate", Editor::Date),
-                field("F_toDate", "本次日期：", "dtpToDate", Editor::Date),
-                deadline};
+                field("F_toDate", "本次日期：", "dtpToDate", Editor::Date)};
     if (byUsage)
         e.fields << field("F_Bamount", "上次读数：", "rceBamount", Editor::Amount)
                  << field("F_Eamount", "本次读数：", "rceEamount", Editor::Amount);
-    e.fields << amount << field("F_price", "单    价：", "cePrice", Editor::Price) << total << employee
+    e.fields << amount << field("F_price", "单    价：", "cePrice", Editor::Price) << total << deadline << employee
              << field("F_OperName", "录入人员：", "edtOperName", Editor::Line,
                       FieldFlags(AlwaysReadOnly) | NotSaved | SkipTab)
              << field("F_editDate", "编辑日期：", "dtpEditDate", Editor::Date)

@@ -30,6 +30,7 @@ TDLGggDateEdit::TDLGggDateEdit(QWidget *parent, const QDate &today) : QDialog(pa
     setObjectName(inputs.className);
     setWindowTitle(inputs.title);
     m_form = new RecordForm(inputs, this);
+    m_form->setMinimumWidth(280);
     auto *frame = new EditWindowFrame(this, inputs.title);
     frame->addBody(m_form);
     connect(frame->okButton(), &QPushButton::clicked, this, &QDialog::accept);
