@@ -119,6 +119,7 @@ private slots:
     void newDeadlineFollowsThisDate();
     void savesNewAndChangedRecordsUnrounded_data();
     void savesNewAndChangedRecordsUnrounded();
+    void navigatorShowsAndSavesTheRecordReached();
     void paidRecordIsNotChanged();
     void recordPaidMeanwhileIsNotChanged();
     void failedSaveKeepsTheWindowOpen();
@@ -433,6 +434,40 @@ void TestMeterReadingWindows::savesNewAndChangedRecordsUnrounded()
     QCOMPARE(stored("F_SFname").toString(), fee.name);
     QCOMPARE(list.window.currentValue(QStringLiteral("F_ID")).toInt(), newId);
     QCOMPARE(value(fees::PayableFees::kTable, other, QStringLiteral("F_totalPrice")).toDouble(), 0.0);
+}
+
+void TestMeterReadingWindows::navigatorShowsAndSavesTheRecordReached()
+{
+    const fees::CurrentFee fee = feeOf(kUsage);
+    const int firstHouse = addHouse(kSun, QStringLiteral("1"), QStringLiteral("101"));
+    const int secondHouse = addHouse(kSun, QStringLiteral("1"), QStringLiteral("102"));
+    const int first = addRecord(firstHouse, fee, {{QStringLiteral("F_FZcode"), QStringLiteral("101")},
+                                                  {QStringLiteral("F_Eamount"), 10.0}});
+    const int second = addRecord(secondHouse, fee, {{QStringLiteral("F_FZcode"), QStringLiteral("102")},
+                                                    {QStringLiteral("F_Eamount"), 20.0}});
+    ScriptedMessages messages;
+    List list(fee);
+    list.select(first);
+    bool opened = false;
+    whenOpens(QStringLiteral("TfrmWYFYscEdit"), &opened, [&](QDialog *editor) {
+        QVERIFY(input<QWidget>(editor, "DBNavigator1")->isVisible());
+        typeNumber(editor, "rceEamount", QStringLiteral("99"));
+        // Moving on drops the change and shows the next record with its own house.
+        input<QToolButton>(editor, "nbNext")->click();
+        QCOMPARE(input<QLineEdit>(editor, "edtFZcode")->text(), QStringLiteral("102"));
+        QCOMPARE(number(editor, "rceEamount")->value(), 20.0);
+        QCOMPARE(static_cast<MeterReadingEditWindow *>(editor)->house(), secondHouse);
+        typeNumber(editor, "rceEamount", QStringLiteral("25"));
+        input<QPushButton>(editor, "Button1")->click();
+        QVERIFY(!editor->isVisible());
+    });
+    list.click("tbEdit");
+    QVERIFY(opened);
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(value(fees::PayableFees::kTable, first, QStringLiteral("F_Eamount")).toDouble(), 10.0);
+    QCOMPARE(value(fees::PayableFees::kTable, second, QStringLiteral("F_Eamount")).toDouble(), 25.0);
+    QCOMPARE(value(fees::PayableFees::kTable, second, QStringLiteral("F_mainID")).toInt(), secondHouse);
+    QCOMPARE(list.window.currentValue(QStringLiteral("F_ID")).toInt(), second);
 }
 
 void TestMeterReadingWindows::paidRecordIsNotChanged()
