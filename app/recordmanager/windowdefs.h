@@ -191,6 +191,8 @@ struct EditWindowDef {
     int formColumns = 1;      // label/input pairs per row
     // The input focused after a continuous-add save; empty for the first after the code.
     QString focusAfterAdd{};
+    // The input focused when the window opens; empty for the first after the code.
+    QString focusOnOpen{};
 };
 
 // A record-manager list window: toolbar, filter bar, grid, status bar and its edit window.
