@@ -24,6 +24,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QCheckBox>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace estatefixture;
@@ -140,6 +142,10 @@ private slots:
     void closingWithPendingChangesAsks();
     void deleteAsksWithTheDeadline_data();
     void deleteAsksWithTheDeadline();
+    void toolbarOpensTheEditWindowOfThePage_data();
+    void toolbarOpensTheEditWindowOfThePage();
+    void dateDialogRedatesTheUnpaidRowsIntoTheBatch();
+    void ledgerDialogCancelledChangesNothing();
 
 private:
     struct Window {
@@ -188,6 +194,21 @@ private:
             window.addGenerated(generation);
         }
     };
+
+    // Runs work on the modal window of that class once it shows; opened tells whether it did.
+    static void whenOpens(const QString &className, bool *opened, const std::function<void(QDialog *)> &work)
+    {
+        *opened = false;
+        QTimer::singleShot(0, [className, opened, work] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog || dialog->objectName() != className)
+                return;
+            *opened = true;
+            work(dialog);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+    }
 
     static double stored(int id, const QString &column)
     {
@@ -521,6 +542,91 @@ void TestPayableFeeWindow::deleteAsksWithTheDeadline()
     QVERIFY(messages.last().buttons == MessageRequest::Buttons::OkCancel);
     QCOMPARE(w.rooms(), left);
     QCOMPARE(rowCount(QStringLiteral("select count(*) from T_wyFYrec")), int(left.size()));
+}
+
+void TestPayableFeeWindow::toolbarOpensTheEditWindowOfThePage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("new by usage") << kUsage << "tbNew" << "TfrmWYFYscEdit" << "新增";
+    QTest::newRow("change by usage") << kUsage << "tbEdit" << "TfrmWYFYscEdit" << "修改";
+    QTest::newRow("new by area") << kArea << "tbNew" << "TfrmWYFYscEdit1" << "新增";
+    QTest::newRow("change by area") << kArea << "tbEdit" << "TfrmWYFYscEdit1" << "修改";
+}
+
+void TestPayableFeeWindow::toolbarOpensTheEditWindowOfThePage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, button);
+    QFETCH(QString, editor);
+    QFETCH(QString, caption);
+    m_session = std::make_unique<EstateSession>();
+    addRecord(QStringLiteral("101"));
+    addRecord(QStringLiteral("201"), kService);
+    ScriptedMessages messages;
+    Window w;
+    w.chooseKind(kind);
+    QString title;
+    bool opened = false;
+    whenOpens(editor, &opened, [&title](QDialog *dialog) { title = dialog->windowTitle(); });
+    w.tool(qPrintable(button))->click();
+    QVERIFY(opened);
+    QVERIFY2(title.endsWith(caption), qPrintable(title));
+    QCOMPARE(messages.count(), 0);
+}
+
+void TestPayableFeeWindow::dateDialogRedatesTheUnpaidRowsIntoTheBatch()
+{
+    m_session = std::make_unique<EstateSession>();
+    ScriptedMessages messages;
+    {
+        Window empty;
+        bool opened = false;
+        whenOpens(QStringLiteral("TDLGggDateEdit"), &opened, [](QDialog *) {});
+        empty.action(QStringLiteral("actEditDates"))->trigger();
+        QVERIFY(!opened);
+        QCOMPARE(messages.last().text, QStringLiteral("没有交费记录需要修改！"));
+        QCOMPARE(messages.last().kind, int(MessInformation));
+    }
+    const int paid = addRecord(QStringLiteral("101"), kWater, {{QStringLiteral("F_JFflag"), 1}});
+    const int unpaid = addRecord(QStringLiteral("102"));
+    Window w;
+    bool opened = false;
+    whenOpens(QStringLiteral("TDLGggDateEdit"), &opened, [](QDialog *dialog) {
+        dialog->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+        dialog->accept();
+    });
+    w.action(QStringLiteral("actEditDates"))->trigger();
+    QVERIFY(opened);
+    const QDate deadline = today().addMonths(1);
+    GridView *grid = w.window.grid();
+    const auto deadlineOf = [grid](const QString &room) {
+        return grid->value(grid->findRow(QStringLiteral("F_FZcode"), room), QStringLiteral("F_SFdate")).toDate();
+    };
+    QCOMPARE(deadlineOf(QStringLiteral("102")), deadline);
+    QCOMPARE(deadlineOf(QStringLiteral("101")), QDate(2030, 1, 20));
+    QVERIFY(w.window.batchEditing()->isEditing());
+    QVERIFY(!w.window.batchEditing()->typingAllowed());
+    QCOMPARE(value(QStringLiteral("T_wyFYrec"), unpaid, QStringLiteral("F_SFdate")).toDate(), QDate(2030, 1, 20));
+
+    w.action(QStringLiteral("actSaveEdit"))->trigger();
+    QCOMPARE(value(QStringLiteral("T_wyFYrec"), unpaid, QStringLiteral("F_SFdate")).toDate(), deadline);
+    QCOMPARE(value(QStringLiteral("T_wyFYrec"), paid, QStringLiteral("F_SFdate")).toDate(), QDate(2030, 1, 20));
+}
+
+void TestPayableFeeWindow::ledgerDialogCancelledChangesNothing()
+{
+    m_session = std::make_unique<EstateSession>();
+    addHouse(kSunny, QStringLiteral("1"), QStringLiteral("101"));
+    Window w;
+    bool opened = false;
+    whenOpens(QStringLiteral("TDLGwyfySCedit"), &opened, [](QDialog *) {});
+    w.window.findChild<QPushButton *>(QStringLiteral("btnactAddLedger"))->click();
+    QVERIFY(opened);
+    QVERIFY(!w.window.batchEditing()->isEditing());
+    QCOMPARE(w.window.grid()->rowCount(), 0);
 }
 
 VEL_DB_TEST_MAIN(TestPayableFeeWindow)
