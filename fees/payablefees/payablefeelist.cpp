@@ -41,7 +41,7 @@ GridColumn areaWithTotalCaption()
 
 GridColumn date(const QString &field, const QString &caption)
 {
-    GridColumn c = column(field, caption, 84);
+    GridColumn c = column(field, caption, 80);
     c.alignment = GridColumn::Centre;
     return c;
 }

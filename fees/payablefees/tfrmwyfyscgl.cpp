@@ -17,6 +17,7 @@
 #include "fees/rules/ledgergeneration.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -51,7 +52,7 @@ ListWindowDef TfrmWYFYscgl::definition()
 TfrmWYFYscgl::TfrmWYFYscgl(QWidget *parent, const QDate &today)
     : RecordListWindow(definition(), parent), m_today(today), m_usageGrid(grid())
 {
-    resize(980, 600);
+    resize(1180, 620);
     buildPages();
     buildLeftPanel();
     buildDateFilter();
@@ -112,6 +113,8 @@ void TfrmWYFYscgl::buildDateFilter()
     m_from->setObjectName(QStringLiteral("dtpFromDate"));
     m_to = new TickDateEdit(dates);
     m_to->setObjectName(QStringLiteral("dtpToDate"));
+    for (TickDateEdit *box : {m_from, m_to})
+        box->dateEdit()->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000-00-000")) + 36);
     m_from->set(QDate(m_today.year(), m_today.month(), 1), true);
     m_to->set(m_today, true);
     row->addWidget(new QLabel(QStringLiteral("编辑日期：自"), dates));
