@@ -4,6 +4,7 @@
 #include "app/grid/gridcelldelegate.h"
 #include "app/grid/gridview.h"
 #include "app/grid/pendingbatchmodel.h"
+#include "app/recordmanager/reportactions.h"
 #include "app/recordmanager/batchediting.h"
 #include "app/recordmanager/filterbar.h"
 #include "app/recordmanager/inputs/tickdateedit.h"
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -146,6 +148,9 @@ private slots:
     void toolbarOpensTheEditWindowOfThePage();
     void dateDialogRedatesTheUnpaidRowsIntoTheBatch();
     void ledgerDialogCancelledChangesNothing();
+    void printMenuFollowsThePage_data();
+    void printMenuFollowsThePage();
+    void sortedGridTypesIntoTheRowShown();
 
 private:
     struct Window {
@@ -627,6 +632,70 @@ void TestPayableFeeWindow::ledgerDialogCancelledChangesNothing()
     QVERIFY(opened);
     QVERIFY(!w.window.batchEditing()->isEditing());
     QCOMPARE(w.window.grid()->rowCount(), 0);
+}
+
+void TestPayableFeeWindow::printMenuFollowsThePage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("layout");
+    QTest::newRow("list by usage") << kUsage << "tbPrintItem1" << "frWYFYscgl";
+    QTest::newRow("table by usage") << kUsage << "tbPrintItem2" << "frWYFYscgl1";
+    QTest::newRow("list by area") << kArea << "tbPrintItem1" << "frWYFYscgl";
+    QTest::newRow("table by area") << kArea << "tbPrintItem2" << "frWYFYscgl2";
+}
+
+void TestPayableFeeWindow::printMenuFollowsThePage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, entry);
+    QFETCH(QString, layout);
+    m_session = std::make_unique<EstateSession>();
+    addRecord(QStringLiteral("101"));
+    addRecord(QStringLiteral("201"), kService);
+    QStringList printed;
+    QString memoDate;
+    ReportActions recorder;
+    recorder.preview = [&](const QString &name, const ReportData &data, QWidget *) {
+        printed << QStringLiteral("%1:%2").arg(name).arg(data.master->rowCount());
+        memoDate = data.objectTexts.value(QStringLiteral("MemoDate"));
+    };
+    const ReportActions previous = ReportActions::replace(recorder);
+    {
+        Window w;
+        w.chooseKind(kind);
+        w.action(entry)->trigger();
+        QCOMPARE(printed, QStringList{layout + QStringLiteral(":1")});
+        QCOMPARE(memoDate, TdmData::DateRangeCaption(QDate(today().year(), today().month(), 1), true, today(), true));
+        // Nothing to print for a kind without records.
+        w.chooseKind(QStringLiteral("按住户"));
+        w.action(entry)->trigger();
+        QCOMPARE(printed.size(), 1);
+    }
+    ReportActions::replace(previous);
+}
+
+void TestPayableFeeWindow::sortedGridTypesIntoTheRowShown()
+{
+    m_session = std::make_unique<EstateSession>();
+    const int first = addRecord(QStringLiteral("101"), kWater, {{QStringLiteral("F_memo1"), QStringLiteral("b")}});
+    const int second = addRecord(QStringLiteral("102"), kWater, {{QStringLiteral("F_memo1"), QStringLiteral("a")}});
+    Window w;
+    GridView *grid = w.window.grid();
+    QHeaderView *titles = grid->horizontalHeader();
+    // Memo columns do not sort.
+    titles->sectionClicked(grid->columnOfField(QStringLiteral("F_memo1")));
+    QCOMPARE(w.rooms(), (QStringList{"101", "102"}));
+    titles->sectionClicked(grid->columnOfField(QStringLiteral("F_FZcode")));
+    titles->sectionClicked(grid->columnOfField(QStringLiteral("F_FZcode")));
+    QCOMPARE(w.rooms(), (QStringList{"102", "101"}));
+
+    w.action(QStringLiteral("actGridEdit"))->trigger();
+    QVERIFY(grid->model()->setData(grid->model()->index(0, grid->columnOfField(QStringLiteral("F_Eamount"))), 110.0));
+    QCOMPARE(grid->value(0, QStringLiteral("F_totalPrice")).toDouble(), 20.0);
+    w.action(QStringLiteral("actSaveEdit"))->trigger();
+    QCOMPARE(stored(second, QStringLiteral("F_totalPrice")), 20.0);
+    QCOMPARE(stored(first, QStringLiteral("F_totalPrice")), 0.0);
 }
 
 VEL_DB_TEST_MAIN(TestPayableFeeWindow)
