@@ -41,6 +41,9 @@ void PendingBatch::load(QSqlQuery &query)
 void PendingBatch::load(const QStringList &columns, const QList<QVariantMap> &rows)
 {
     m_columns = columns;
+    m_columnByLowerName.clear();
+    for (const QString &name : columns)
+        m_columnByLowerName.insert(name.toLower(), name);
     m_rows.clear();
     for (const QVariantMap &values : rows)
         m_rows.append(Row{values, {}, false});
@@ -55,10 +58,8 @@ void PendingBatch::clear()
 
 QString PendingBatch::columnName(const QString &column) const
 {
-    for (const QString &name : m_columns)
-        if (name.compare(column, Qt::CaseInsensitive) == 0)
-            return name;
-    return QString();
+    const auto exact = m_columnByLowerName.constFind(column.toLower());
+    return exact == m_columnByLowerName.cend() ? QString() : *exact;
 }
 
 QVariant PendingBatch::value(int row, const QString &column) const
@@ -160,11 +161,24 @@ bool PendingBatch::isChanged(int row) const
     return row >= 0 && row < m_rows.size() && (m_rows.at(row).isNew || !m_rows.at(row).changed.isEmpty());
 }
 
-bool PendingBatch::deleteRow(QSqlDatabase db, const QVariant &id, WriteResult *result)
+QSqlQuery &PendingBatch::statement(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, const QString &sql)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("delete from ") + m_table + QStringLiteral(" where F_ID = :id"));
+    auto found = prepared.find(sql);
+    if (found == prepared.end()) {
+        found = prepared.insert(sql, QSqlQuery(db));
+        found->prepare(sql);
+    }
+    return *found;
+}
+
+bool PendingBatch::deleteRow(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, const QVariant &id,
+                             WriteResult *result)
+{
+    QSqlQuery &q = statement(db, prepared,
+                             QStringLiteral("delete from ") + m_table + QStringLiteral(" where F_ID = :id")
+                                 + m_writeCondition);
     q.bindValue(QStringLiteral(":id"), id);
+    result->id = id;
     if (!q.exec()) {
         result->error = q.lastError().text();
         return false;
@@ -173,10 +187,12 @@ bool PendingBatch::deleteRow(QSqlDatabase db, const QVariant &id, WriteResult *r
         result->status = WriteResult::Gone;
         return false;
     }
+    result->id = QVariant();
     return true;
 }
 
-bool PendingBatch::writeRow(QSqlDatabase db, int index, WriteResult *result, QVariant *newId)
+bool PendingBatch::writeRow(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, int index, WriteResult *result,
+                            QVariant *newId)
 {
     const Row &r = m_rows.at(index);
     QStringList columns;
@@ -205,15 +221,15 @@ bool PendingBatch::writeRow(QSqlDatabase db, int index, WriteResult *result, QVa
         for (int i = 0; i < columns.size(); ++i)
             sets << columns.at(i) + QStringLiteral(" = ") + holders.at(i);
         sql = QStringLiteral("update ") + m_table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
-              + QStringLiteral(" where F_ID = :id");
+              + QStringLiteral(" where F_ID = :id") + m_writeCondition;
     }
-    QSqlQuery q(db);
-    q.prepare(sql);
+    QSqlQuery &q = statement(db, prepared, sql);
     for (int i = 0; i < columns.size(); ++i)
         q.bindValue(holders.at(i), r.values.value(columns.at(i)));
     if (!r.isNew)
         q.bindValue(QStringLiteral(":id"), r.values.value(columnName(kId)));
     result->row = index;
+    result->id = r.isNew ? QVariant() : r.values.value(columnName(kId));
     if (!q.exec()) {
         result->error = q.lastError().text();
         return false;
@@ -224,11 +240,13 @@ bool PendingBatch::writeRow(QSqlDatabase db, int index, WriteResult *result, QVa
             return false;
         }
         *newId = q.value(0);
+        q.finish();
     } else if (q.numRowsAffected() == 0) {
         result->status = WriteResult::Gone;
         return false;
     }
     result->row = -1;
+    result->id = QVariant();
     return true;
 }
 
@@ -255,17 +273,19 @@ PendingBatch::WriteResult PendingBatch::write(QSqlDatabase db)
         result.error = guard.errorText();
         return result;
     }
+    QHash<QString, QSqlQuery> prepared;
     for (const QVariant &removed : std::as_const(m_removed))
-        if (!deleteRow(db, removed, &result))
+        if (!deleteRow(db, prepared, removed, &result))
             return result;
     QList<QPair<int, QVariant>> newIds;
     for (int i = 0; i < m_rows.size(); ++i) {
         QVariant newId;
-        if (!writeRow(db, i, &result, &newId))
+        if (!writeRow(db, prepared, i, &result, &newId))
             return result;
         if (m_rows.at(i).isNew)
             newIds.append({i, newId});
     }
+    prepared.clear();
     if (!guard.commit()) {
         result.error = guard.errorText();
         return result;

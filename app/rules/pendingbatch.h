@@ -1,15 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
 #include <functional>
-
-class QSqlQuery;
 
 // Rows of one table held by the client with the changes made to them, until
 // the whole batch is written or dropped: the payable fees typed into a grid,
@@ -38,6 +38,7 @@ public:
         Status status = Failed;
         QString error;       // the database's text when Failed
         int row = -1;        // the row that could not be written, when known
+        QVariant id;         // its F_ID, or that of a removed row that could not be deleted
         bool ok() const { return status == Written; }
     };
 
@@ -71,6 +72,11 @@ public:
     // Rules for changes of any of the columns.
     void addFieldRule(const QStringList &columns, const FieldRule &rule);
 
+    // A condition of the writer's own (" and COALESCE(F_JFflag,0) = 0") that
+    // every update and delete adds to its "where F_ID = :id": a stored row
+    // that no longer meets it counts as gone, and nothing is written.
+    void setWriteCondition(const QString &condition) { m_writeCondition = condition; }
+
     bool hasChanges() const;
     bool isNew(int row) const;
     bool isChanged(int row) const;
@@ -90,11 +96,16 @@ private:
 
     QString columnName(const QString &column) const;   // the loaded spelling, or empty
     void runRules(int row, const QString &column);
-    bool writeRow(QSqlDatabase db, int index, WriteResult *result, QVariant *newId);
-    bool deleteRow(QSqlDatabase db, const QVariant &id, WriteResult *result);
+    // The statements of one write, prepared once for each shape of row.
+    QSqlQuery &statement(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, const QString &sql);
+    bool writeRow(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, int index, WriteResult *result,
+                  QVariant *newId);
+    bool deleteRow(QSqlDatabase db, QHash<QString, QSqlQuery> &prepared, const QVariant &id, WriteResult *result);
 
     QString m_table;
     QStringList m_columns;
+    QHash<QString, QString> m_columnByLowerName;
+    QString m_writeCondition;
     QList<Row> m_rows;
     QList<Row> m_stored;          // the rows as last loaded or written, for discard()
     QList<QVariant> m_removed;    // F_IDs of stored rows removed from the batch

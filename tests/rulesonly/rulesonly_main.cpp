@@ -1,6 +1,7 @@
 // A program without windows that uses the rules library alone, as the command
 // line does: it builds a new embedded database, adds an area and a house
-// through the house rules and proposes the next code. It exits with 0 when
+// through the house rules, bills the area for a month and proposes the next
+// code. It exits with 0 when
 // all of that worked. Its build and its linked libraries show that the rules
 // need nothing of Qt's widgets.
 
@@ -9,6 +10,8 @@
 #include "app/rules/databasebuilder.h"
 #include "db/connection.h"
 #include "estate/rules/houserules.h"
+#include "app/rules/pendingbatch.h"
+#include "fees/rules/ledgergeneration.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -62,9 +65,25 @@ int main(int argc, char **argv)
     if (!saved.isDone())
         return fail(QStringLiteral("house not saved: ") + saved.message);
 
+    const QDate today(2026, 12, 13);
+    fees::LedgerGeneration billing(db, AreaScope());
+    if (!billing.prepare({QStringLiteral("阳光小区"), today, today.addMonths(1),
+                          {QStringLiteral("按面积"), QStringLiteral("物业管理费"), 1.5}, today},
+                         &error))
+        return fail(QStringLiteral("area not billed: ") + error);
+    PendingBatch batch(fees::PayableFees::kTable);
+    QSqlQuery empty(db);
+    empty.exec(QStringLiteral("select * from T_wyFYrec where 1=0"));
+    batch.load(empty);
+    fees::PayableFees::installFieldRules(batch);
+    billing.appendTo(batch);
+    const RuleOutcome billed = fees::PayableFees::writeBatch(db, batch);
+    if (!billed.isDone() || billing.houseCount() != 1)
+        return fail(QStringLiteral("bill not written: ") + billed.message);
+
     const CodeProposal next = CodeNumbering::nextCode(db, QStringLiteral("T_XQinfo"), 3);
     if (next.code != QStringLiteral("002"))
         return fail(QStringLiteral("next area code is \"%1\", not 002").arg(next.code));
-    std::printf("rules-only program: database built, house saved, next code %s\n", qPrintable(next.code));
+    std::printf("rules-only program: database built, house saved, area billed, next code %s\n", qPrintable(next.code));
     return 0;
 }
