@@ -12,8 +12,9 @@ namespace {
 
 QString asText(const QVariant &value)
 {
+    // The system reads a NULL text and an empty one alike.
     if (value.isNull())
-        return QStringLiteral("<null>");
+        return QString();
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:

@@ -25,7 +25,7 @@ void settle(QSqlDatabase db, const QString &table);
 
 // The rows a run added, one text per row in the order of orderBy, for
 // comparing what the two sides wrote. Numbers are compared to nine
-// significant digits, dates as days.
+// significant digits, dates as days, NULL as empty.
 QStringList rowsAfter(QSqlDatabase db, const QString &table, const QStringList &columns, qint64 before,
                       const QString &orderBy, QString *error);
 
