@@ -100,6 +100,7 @@ private slots:
     void paidRowsAreSettledByTheirReceipt();
     void sameSeedGivesTheSameEstate();
     void refusesAnEstateThatHoldsRecords();
+    void aTableThatFailsKeepsNoneOfItsRows();
 };
 
 void TestEstateGenerator::writesTheEstateAtItsSize_data()
@@ -326,6 +327,35 @@ void TestEstateGenerator::refusesAnEstateThatHoldsRecords()
     QVERIFY(error.contains(QStringLiteral("T_FYinfo")));
     QCOMPARE(count(QStringLiteral("select count(*) from T_XQinfo")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from T_FCinfo")), 0);
+}
+
+void TestEstateGenerator::aTableThatFailsKeepsNoneOfItsRows()
+{
+    QString thirdReceipt;
+    {
+        TestDatabase tdb;
+        QVERIFY(tdb.isValid());
+        QString error;
+        QVERIFY2(EstateGenerator(smallEstate()).generate(tdb.db(), nullptr, &error), qPrintable(error));
+        const QList<QVariantList> codes = rows(QStringLiteral("select F_code from T_wyFKrec order by F_ID"));
+        QVERIFY(codes.size() > 3);
+        thirdReceipt = codes.at(2).first().toString();
+    }
+
+    // A receipt already holding the third number stops the receipts midway.
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    QSqlQuery q;
+    q.prepare(QStringLiteral("insert into T_wyFKrec (F_code, F_memo1) values (:code, :memo)"));
+    q.bindValue(QStringLiteral(":code"), thirdReceipt);
+    q.bindValue(QStringLiteral(":memo"), QStringLiteral("kept"));
+    QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
+    QString error;
+    QVERIFY(!EstateGenerator(smallEstate()).generate(tdb.db(), nullptr, &error));
+    QVERIFY(error.contains(QStringLiteral("T_wyFKrec")));
+    QCOMPARE(count(QStringLiteral("select count(*) from T_wyFKrec")), 1);
+    // The tables written before it stay whole.
+    QCOMPARE(count(QStringLiteral("select count(*) from T_wyFYrec")), 60 * 3 * 5);
 }
 
 VEL_DB_TEST_MAIN(TestEstateGenerator)
