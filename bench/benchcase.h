@@ -20,11 +20,12 @@ struct BenchContext {
 
 // The times of one case over its runs, in milliseconds: our own code, and
 // the bare engine doing the same work with plain statements. A case may also
-// time the steps of our side, to tell where the time goes.
+// time the steps of each side, to tell where the time goes.
 struct CaseResult {
     QList<double> ours;
     QList<double> bare;
     QList<QPair<QString, double>> oursSteps;   // step name and time, every run appended
+    QList<QPair<QString, double>> bareSteps;
     QString error;                             // set when the case could not run or the sides disagree
 
     static CaseResult failed(const QString &error)

@@ -70,14 +70,8 @@ bool bare(QSqlDatabase db, const fees::LedgerRequest &request, CaseResult &resul
 {
     QElapsedTimer timer;
     timer.start();
-    db::TransactionGuard guard(db);
-    if (!guard.isActive()) {
-        *error = guard.errorText();
-        return false;
-    }
-    // Not forward-only: PostgreSQL's driver then streams the rows, and the
-    // inserts on the same connection would cut the stream short.
     QSqlQuery houses(db);
+    houses.setForwardOnly(true);
     houses.prepare(QStringLiteral(
         "select FC.F_ID, FC.F_code, FC.F_XQname, FC.F_LDcode, FC.F_FZname, COALESCE(R.F_reading, 0) "
         "from T_FCinfo FC left join (select F_mainID, max(F_Eamount) as F_reading from T_wyFYrec "
@@ -90,7 +84,22 @@ bool bare(QSqlDatabase db, const fees::LedgerRequest &request, CaseResult &resul
         *error = houses.lastError().text();
         return false;
     }
+    const QDate from = request.billDate.addMonths(-1);
+    QList<QVariantList> rows;
+    while (houses.next()) {
+        const double reading = houses.value(5).toDouble();
+        rows.append(QVariantList{houses.value(0), houses.value(1), houses.value(2), houses.value(3), houses.value(4),
+                                 request.fee.kind, request.fee.name, from, request.billDate, request.deadline,
+                                 reading, reading, 0.0, request.fee.price, 0.0, QString(QLatin1String("")),
+                                 request.today});
+    }
+    const double read = benchsupport::milliseconds(timer);
 
+    db::TransactionGuard guard(db);
+    if (!guard.isActive()) {
+        *error = guard.errorText();
+        return false;
+    }
     const QStringList columns = writtenColumns();
     QSqlQuery insert(db);
     if (!insert.prepare(QStringLiteral("insert into ") + kTable + QStringLiteral(" (") + columns.join(QLatin1Char(','))
@@ -99,13 +108,7 @@ bool bare(QSqlDatabase db, const fees::LedgerRequest &request, CaseResult &resul
         *error = insert.lastError().text();
         return false;
     }
-    const QDate from = request.billDate.addMonths(-1);
-    while (houses.next()) {
-        const double reading = houses.value(5).toDouble();
-        const QVariantList values{houses.value(0), houses.value(1), houses.value(2), houses.value(3),
-                                  houses.value(4), request.fee.kind, request.fee.name, from,
-                                  request.billDate, request.deadline, reading, reading, 0.0,
-                                  request.fee.price, 0.0, QString(QLatin1String("")), request.today};
+    for (const QVariantList &values : std::as_const(rows)) {
         for (int i = 0; i < values.size(); ++i)
             insert.bindValue(i, values.at(i));
         if (!insert.exec()) {
@@ -117,7 +120,9 @@ bool bare(QSqlDatabase db, const fees::LedgerRequest &request, CaseResult &resul
         *error = guard.errorText();
         return false;
     }
-    result.bare << benchsupport::milliseconds(timer);
+    const double total = benchsupport::milliseconds(timer);
+    result.bare << total;
+    result.bareSteps << qMakePair(QStringLiteral("read"), read) << qMakePair(QStringLiteral("insert"), total - read);
     return true;
 }
 

@@ -34,8 +34,8 @@ double best(const QList<double> &times)
     return times.isEmpty() ? 0 : *std::min_element(times.cbegin(), times.cend());
 }
 
-// The best time of every step of our side, in the order the steps come.
-QString stepLine(const QList<QPair<QString, double>> &steps)
+// The best time of every step of one side, in the order the steps come.
+QString stepLine(const QString &side, const QList<QPair<QString, double>> &steps)
 {
     QStringList names;
     QHash<QString, double> fastest;
@@ -47,7 +47,7 @@ QString stepLine(const QList<QPair<QString, double>> &steps)
     QStringList parts;
     for (const QString &name : std::as_const(names))
         parts << QStringLiteral("%1 %2 ms").arg(name).arg(fastest.value(name), 0, 'f', 1);
-    return QStringLiteral("    ours by step (best of each): ") + parts.join(QStringLiteral(", "));
+    return QStringLiteral("    %1 by step (best of each): ").arg(side, -4) + parts.join(QStringLiteral(", "));
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ int main(int argc, char *argv[])
                                           QStringLiteral("R"), QStringLiteral("3"));
     const QCommandLineOption monthsOption(QStringLiteral("months"), QStringLiteral("months billed before"),
                                           QStringLiteral("M"), QStringLiteral("3"));
-    const QCommandLineOption stepsOption(QStringLiteral("steps"), QStringLiteral("also time our side's steps"));
+    const QCommandLineOption stepsOption(QStringLiteral("steps"), QStringLiteral("also print the steps of each side"));
     parser.addOptions({engineOption, housesOption, configOption, repeatOption, monthsOption, stepsOption});
     parser.process(app);
 
@@ -133,8 +133,12 @@ int main(int argc, char *argv[])
                 .arg(ours, 10, 'f', 1)
                 .arg(bare, 10, 'f', 1)
                 .arg(bare > 0 ? QString::number(ours / bare, 'f', 2) : QStringLiteral("-"), 7));
-        if (parser.isSet(stepsOption) && !result.oursSteps.isEmpty())
-            say(stepLine(result.oursSteps));
+        if (parser.isSet(stepsOption)) {
+            if (!result.oursSteps.isEmpty())
+                say(stepLine(QStringLiteral("ours"), result.oursSteps));
+            if (!result.bareSteps.isEmpty())
+                say(stepLine(QStringLiteral("bare"), result.bareSteps));
+        }
     }
     return failures == 0 ? 0 : 1;
 }
