@@ -50,6 +50,14 @@ QString stepLine(const QString &side, const QList<QPair<QString, double>> &steps
     return QStringLiteral("    %1 by step (best of each): ").arg(side, -4) + parts.join(QStringLiteral(", "));
 }
 
+QString runsLine(const QString &side, const QList<double> &times)
+{
+    QStringList parts;
+    for (const double ms : times)
+        parts << QString::number(ms, 'f', 1);
+    return QStringLiteral("    %1 runs (ms): ").arg(side, -4) + parts.join(QStringLiteral(" "));
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -70,7 +78,7 @@ int main(int argc, char *argv[])
                                           QStringLiteral("R"), QStringLiteral("3"));
     const QCommandLineOption monthsOption(QStringLiteral("months"), QStringLiteral("months billed before"),
                                           QStringLiteral("M"), QStringLiteral("3"));
-    const QCommandLineOption stepsOption(QStringLiteral("steps"), QStringLiteral("also print the steps of each side"));
+    const QCommandLineOption stepsOption(QStringLiteral("steps"), QStringLiteral("also print every run and the steps of each side"));
     parser.addOptions({engineOption, housesOption, configOption, repeatOption, monthsOption, stepsOption});
     parser.process(app);
 
@@ -134,6 +142,8 @@ int main(int argc, char *argv[])
                 .arg(bare, 10, 'f', 1)
                 .arg(bare > 0 ? QString::number(ours / bare, 'f', 2) : QStringLiteral("-"), 7));
         if (parser.isSet(stepsOption)) {
+            say(runsLine(QStringLiteral("ours"), result.ours));
+            say(runsLine(QStringLiteral("bare"), result.bare));
             if (!result.oursSteps.isEmpty())
                 say(stepLine(QStringLiteral("ours"), result.oursSteps));
             if (!result.bareSteps.isEmpty())
