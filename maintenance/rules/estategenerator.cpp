@@ -1,5 +1,6 @@
 #include "maintenance/rules/estategenerator.h"
 
+#include "collection/rules/moneytrail.h"
 #include "db/rowinserter.h"
 #include "db/tables.h"
 #include "db/transactionguard.h"
@@ -305,6 +306,20 @@ bool EstateGenerator::generate(QSqlDatabase db, GeneratedEstate *result, QString
                                                 QString(), p.date, p.code, QStringLiteral("admin")}))
                                 return false;
                         }
+                        return true;
+                    },
+                    error))
+        return false;
+    // Every payment's line in the money trail, as the cash desk writes it.
+    if (!writeTable(db, QStringLiteral("T_moneyTrail"),
+                    {QStringLiteral("F_time"), QStringLiteral("F_OperName"), QStringLiteral("F_mainID"),
+                     QStringLiteral("F_receipt"), QStringLiteral("F_kind"), QStringLiteral("F_amount")},
+                    [&](db::RowInserter &insert) {
+                        for (const Payment &p : std::as_const(payments))
+                            if (!insert.insert({p.date.toString(QStringLiteral("yyyy-MM-dd 09:00:00")),
+                                                QStringLiteral("admin"), ids.at(p.house), p.code,
+                                                collection::MoneyTrail::payment(), p.amount}))
+                                return false;
                         return true;
                     },
                     error))

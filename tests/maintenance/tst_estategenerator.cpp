@@ -1,3 +1,4 @@
+#include "collection/rules/reconciliation.h"
 #include "dbtestmain.h"
 #include "maintenance/rules/estategenerator.h"
 
@@ -300,6 +301,8 @@ void TestEstateGenerator::paidRowsAreSettledByTheirReceipt()
     QCOMPARE(count(QStringLiteral("select count(*) from T_wyFYrec FY where F_JFflag = 1 and not exists "
                                   "(select 1 from T_wyFKrec FK where FK.F_code = FY.F_JFcode)")),
              0);
+    // The money agrees with itself, the money trail included.
+    QCOMPARE(collection::Reconciliation(tdb.db()).problems(), QStringList());
 }
 
 void TestEstateGenerator::sameSeedGivesTheSameEstate()
