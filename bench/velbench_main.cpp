@@ -138,8 +138,8 @@ int main(int argc, char *argv[])
         const double bare = best(result.bare);
         say(QStringLiteral("%1 %2 %3 %4")
                 .arg(benchCase.name, -24)
-                .arg(ours, 10, 'f', 1)
-                .arg(bare, 10, 'f', 1)
+                .arg(ours, 10, 'f', ours < 10 ? 3 : 1)
+                .arg(bare, 10, 'f', bare < 10 ? 3 : 1)
                 .arg(bare > 0 ? QString::number(ours / bare, 'f', 2) : QStringLiteral("-"), 7));
         if (parser.isSet(stepsOption)) {
             say(runsLine(QStringLiteral("ours"), result.ours));
