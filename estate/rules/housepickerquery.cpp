@@ -55,6 +55,11 @@ std::optional<SoldHouse> HousePickerQuery::soldHouse(int id, const AreaScope *sc
     q.bindValue(QStringLiteral(":id"), id);
     if (scope)
         scope->bindTo(q);
+    return readHouse(q);
+}
+
+std::optional<SoldHouse> HousePickerQuery::readHouse(QSqlQuery &q)
+{
     if (!q.exec() || !q.next())
         return std::nullopt;
     SoldHouse h;

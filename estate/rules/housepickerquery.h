@@ -6,6 +6,7 @@
 #include "app/rules/boundstatement.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <optional>
 
@@ -42,6 +43,10 @@ public:
     // The picker's result: the chosen row's house when the dialog was
     // confirmed with a list open and a row current, else the caller's value.
     static int result(int callerValue, bool accepted, std::optional<int> currentRowId);
+
+    // Runs a prepared select of F_ID,F_code,F_XQname,F_LDcode,F_FZname,
+    // F_buildArea,F_ZHnum and reads its first row; none when there is none.
+    static std::optional<SoldHouse> readHouse(QSqlQuery &query);
 
     // Reads a house that is not unsold. With a scope, also only within it.
     static std::optional<SoldHouse> soldHouse(int id, const AreaScope *scope = nullptr,

@@ -48,36 +48,37 @@ GridColumn date(const QString &field, const QString &caption)
 
 }  // namespace
 
-GridColumns usageColumns()
+// The house and the three dates open both pages.
+GridColumns houseAndDates()
 {
     return {areaWithTotalCaption(),
             column(QStringLiteral("F_LDcode"), QStringLiteral("楼幢号"), 56),
             column(QStringLiteral("F_FZcode"), QStringLiteral("房间编号"), 64),
             date(QStringLiteral("F_fromDate"), QStringLiteral("上次报表日期")),
             date(QStringLiteral("F_toDate"), QStringLiteral("本次报表日期")),
-            date(QStringLiteral("F_SFdate"), QStringLiteral("交费限期")),
-            column(QStringLiteral("F_Bamount"), QStringLiteral("上次读数"), 70),
-            column(QStringLiteral("F_Eamount"), QStringLiteral("本次读数"), 70),
-            summed(QStringLiteral("F_amount"), QStringLiteral("实用量")),
-            money(QStringLiteral("F_price"), QStringLiteral("单价"), false),
-            money(QStringLiteral("F_totalPrice"), QStringLiteral("应交费用"), true),
-            column(QStringLiteral("F_memo1"), QStringLiteral("备注"), 120),
-            date(QStringLiteral("F_editDate"), QStringLiteral("编辑日期"))};
+            date(QStringLiteral("F_SFdate"), QStringLiteral("交费限期"))};
+}
+
+GridColumns usageColumns()
+{
+    return houseAndDates()
+           + GridColumns{column(QStringLiteral("F_Bamount"), QStringLiteral("上次读数"), 70),
+                         column(QStringLiteral("F_Eamount"), QStringLiteral("本次读数"), 70),
+                         summed(QStringLiteral("F_amount"), QStringLiteral("实用量")),
+                         money(QStringLiteral("F_price"), QStringLiteral("单价"), false),
+                         money(QStringLiteral("F_totalPrice"), QStringLiteral("应交费用"), true),
+                         column(QStringLiteral("F_memo1"), QStringLiteral("备注"), 120),
+                         date(QStringLiteral("F_editDate"), QStringLiteral("编辑日期"))};
 }
 
 GridColumns quantityColumns()
 {
-    return {areaWithTotalCaption(),
-            column(QStringLiteral("F_LDcode"), QStringLiteral("楼幢号"), 56),
-            column(QStringLiteral("F_FZcode"), QStringLiteral("房间编号"), 64),
-            date(QStringLiteral("F_fromDate"), QStringLiteral("上次报表日期")),
-            date(QStringLiteral("F_toDate"), QStringLiteral("本次报表日期")),
-            date(QStringLiteral("F_SFdate"), QStringLiteral("交费限期")),
-            summed(QStringLiteral("F_amount"), QStringLiteral("计费单位")),
-            money(QStringLiteral("F_price"), QStringLiteral("单位价格"), false),
-            money(QStringLiteral("F_totalPrice"), QStringLiteral("应交费用"), true),
-            column(QStringLiteral("F_memo1"), QStringLiteral("备注"), 120),
-            date(QStringLiteral("F_editDate"), QStringLiteral("编辑日期"))};
+    return houseAndDates()
+           + GridColumns{summed(QStringLiteral("F_amount"), QStringLiteral("计费单位")),
+                         money(QStringLiteral("F_price"), QStringLiteral("单位价格"), false),
+                         money(QStringLiteral("F_totalPrice"), QStringLiteral("应交费用"), true),
+                         column(QStringLiteral("F_memo1"), QStringLiteral("备注"), 120),
+                         date(QStringLiteral("F_editDate"), QStringLiteral("编辑日期"))};
 }
 
 QStringList quantityTintedColumns()

@@ -14,21 +14,6 @@ namespace {
 const QString kHouseColumns = QStringLiteral("select F_ID,F_code,F_XQname,F_LDcode,F_FZname,F_buildArea,F_ZHnum "
                                              "from T_FCinfo where ");
 
-std::optional<estate::SoldHouse> readHouse(QSqlQuery &q)
-{
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    estate::SoldHouse h;
-    h.id = q.value(0).toInt();
-    h.code = q.value(1).toString();
-    h.area = q.value(2).toString();
-    h.building = q.value(3).toString();
-    h.owner = q.value(4).toString();
-    h.buildArea = q.value(5).toDouble();
-    h.residents = q.value(6).toDouble();
-    return h;
-}
-
 QVariant valueOf(const QVariantMap &row, const QString &column)
 {
     for (auto it = row.cbegin(); it != row.cend(); ++it)
@@ -137,7 +122,7 @@ std::optional<estate::SoldHouse> MeterReadings::pickedHouse(int id, bool byUsage
     q.bindValue(QStringLiteral(":unsold"), estate::HouseStatus::unsold());
     q.bindValue(QStringLiteral(":id"), id);
     m_scope.bindTo(q);
-    return readHouse(q);
+    return estate::HousePickerQuery::readHouse(q);
 }
 
 std::optional<int> MeterReadings::houseOfRoom(const QString &room) const
@@ -159,7 +144,7 @@ std::optional<estate::SoldHouse> MeterReadings::houseById(int id) const
     q.prepare(kHouseColumns + QStringLiteral("F_ID = :id ") + m_scope.clause());
     q.bindValue(QStringLiteral(":id"), id);
     m_scope.bindTo(q);
-    return readHouse(q);
+    return estate::HousePickerQuery::readHouse(q);
 }
 
 std::optional<double> MeterReadings::quantityOf(const estate::SoldHouse &house, const CurrentFee &fee)
