@@ -252,6 +252,9 @@ void RecordWindow::applyDisplayFormats()
 {
     if (m_def.formatClass > 0)
         ApplyColumnFormats(m_grid, m_def.formatClass);
+    for (DetailGrid *detail : std::as_const(m_details))
+        if (detail->definition().formatClass > 0)
+            ApplyColumnFormats(detail->grid(), detail->definition().formatClass);
 }
 
 void RecordWindow::showEvent(QShowEvent *event)
@@ -348,6 +351,19 @@ ReportData RecordWindow::reportData() const
     ReportData data;
     data.master = m_grid->records();
     data.masterCurrentRow = qMax(0, currentRow());
+    // The company's name for the heading of printed notices and lists.
+    data.variables.insert(QStringLiteral("CompanyName"),
+                          dmData().LookupText(QStringLiteral("select F_name from sysInfo order by F_ID")));
+    // The second data set: the rows of the first detail grid, read again
+    // for each master row printed (the window shows its own row again afterwards).
+    if (DetailGrid *detail = m_details.value(0)) {
+        data.detail = detail->grid()->records();
+        const QString masterColumn = detail->definition().masterColumn;
+        GridView *masterGrid = m_grid;
+        data.masterRowChanged = [detail, masterGrid, masterColumn](int row) {
+            detail->showMaster(masterGrid->value(row, masterColumn));
+        };
+    }
     return data;
 }
 
@@ -356,11 +372,13 @@ void RecordWindow::printReport(int layout)
     if (!hasRows() || layout < 0 || layout >= m_def.reports.size())
         return;
     const ReportDef &report = m_def.reports.at(layout);
+    m_printingLayout = layout;
     if (report.templateName.isEmpty())
         ReportActions::current().printGrid(m_grid->snapshot(), windowTitle(), 0, QStringLiteral("date"),
                                            gridPrintHeader());
     else
         ReportActions::current().preview(report.templateName, reportData(), this);
+    showDetailsOfCurrentRow();
 }
 
 void RecordWindow::designReport(int layout)
@@ -368,8 +386,10 @@ void RecordWindow::designReport(int layout)
     if (layout < 0 || layout >= m_def.reports.size())
         return;
     const ReportDef &report = m_def.reports.at(layout);
+    m_printingLayout = layout;
     if (!report.templateName.isEmpty())
         ReportActions::current().design(report.templateName, reportData(), this);
+    showDetailsOfCurrentRow();
 }
 
 void RecordWindow::exportGrid()

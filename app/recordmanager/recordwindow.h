@@ -135,6 +135,8 @@ protected:
     // The cursor moved to row (-1: no rows).
     virtual void currentRecordChanged(int row);
     virtual ReportData reportData() const;
+    // The layout being printed or designed (0 the first), for reportData().
+    int printingLayout() const { return m_printingLayout; }
     // Header text of the printed grid (the statistics' date range).
     virtual QString gridPrintHeader() const { return QString(); }
 
@@ -162,6 +164,7 @@ private:
     ListNavigation m_nav;
     BoundStatement m_lastStatement;
     bool m_stepping = false;
+    int m_printingLayout = 0;
     bool m_opened = false;
     QList<DetailGrid *> m_details;
     QStringList m_detailButtons;

@@ -4,6 +4,7 @@
 #include "app/datamodule.h"
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridview.h"
+#include "app/recordmanager/detailgrid.h"
 #include "app/recordmanager/fieldwidgetfactory.h"
 #include "app/recordmanager/inputs/fieldinput.h"
 #include "app/recordmanager/inputs/tickdateedit.h"
@@ -24,6 +25,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTabWidget>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 Q_LOGGING_CATEGORY(lcStatistics, "velmora.statistics")
@@ -46,11 +48,23 @@ StatisticsWindow::StatisticsWindow(const StatisticsWindowDef &definition, QWidge
     addReportButtons(QStringLiteral("tbSet"), QStringLiteral("tbExpert"));
     bar->addSeparator();
     addExitButton();
+    addExtraButtons();
 
     m_panel->setObjectName(QStringLiteral("pnlCriteria"));
-    auto *row = new QHBoxLayout(m_panel);
-    row->setContentsMargins(4, 2, 4, 2);
+    auto *rows = new QVBoxLayout(m_panel);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    QHBoxLayout *row = nullptr;
+    int inRow = 0;
     for (const CriterionDef &c : std::as_const(m_def.criteria)) {
+        if (!row || (m_def.criteriaPerRow > 0 && inRow == m_def.criteriaPerRow)) {
+            if (row)
+                row->addStretch();
+            row = new QHBoxLayout;
+            rows->addLayout(row);
+            inRow = 0;
+        }
+        ++inRow;
         QWidget *input = nullptr;
         if (c.isDate()) {
             // The tick box carries the caption and switches the bound on.
@@ -60,6 +74,18 @@ StatisticsWindow::StatisticsWindow(const StatisticsWindowDef &definition, QWidge
             m_ticks.insert(c.widgetName, date->tickBox());
             row->addWidget(date);
             input = date->dateEdit();
+        } else if (c.kind == CriterionDef::Month) {
+            // The month picker works only while its box is ticked.
+            auto *tick = new QCheckBox(c.caption, m_panel);
+            tick->setObjectName(c.tickName);
+            auto *month = new QDateEdit(QDate::currentDate(), m_panel);
+            month->setDisplayFormat(QStringLiteral("yyyy-MM"));
+            month->setEnabled(false);
+            connect(tick, &QCheckBox::toggled, month, &QWidget::setEnabled);
+            m_ticks.insert(c.widgetName, tick);
+            row->addWidget(tick);
+            row->addWidget(month);
+            input = month;
         } else {
             row->addWidget(new QLabel(c.caption, m_panel));
             input = FieldWidgetFactory::create(c.input(), m_def.table, m_panel)->widget();
@@ -69,7 +95,8 @@ StatisticsWindow::StatisticsWindow(const StatisticsWindowDef &definition, QWidge
         input->setObjectName(c.widgetName);
         m_inputs.insert(c.widgetName, input);
     }
-    row->addStretch();
+    if (row)
+        row->addStretch();
     addAboveGrid(m_panel);
     buildPages();
 }
@@ -181,6 +208,9 @@ void StatisticsWindow::openWindow()
     }
     if (!m_def.gridKey.isEmpty())
         LoadGridConfig(grid(), m_def.gridKey);
+    for (DetailGrid *detail : detailGrids())
+        if (!detail->definition().gridKey.isEmpty())
+            LoadGridConfig(detail->grid(), detail->definition().gridKey);
     applyDisplayFormats();
     SetToolbarEnabled(this, m_def.toolbarEnabledAtStart);
 }
@@ -200,6 +230,16 @@ void StatisticsWindow::appendCriteria(ClauseBuilder &clause) const
                 clause.addDateFrom(c.column, d);
             else
                 clause.addDateTo(c.column, d);
+            break;
+        }
+        case CriterionDef::Month: {
+            const QCheckBox *tick = m_ticks.value(c.widgetName);
+            if (!tick || !tick->isChecked())
+                break;
+            const QDate d = static_cast<QDateEdit *>(input)->date();
+            const QDate first(d.year(), d.month(), 1);
+            clause.addDateFrom(c.column, first);
+            clause.addDateTo(c.untilColumn, first.addMonths(1).addDays(-1));
             break;
         }
         default: {
@@ -242,6 +282,7 @@ void StatisticsWindow::query()
         applyDisplayFormats();
     }
     if (!m_def.queryStep) {
+        narrowDetails();
         openTable(queryStatement());
         return;
     }
@@ -260,9 +301,20 @@ void StatisticsWindow::query()
     openTable(result);
 }
 
+void StatisticsWindow::narrowDetails()
+{
+    ClauseBuilder clause(QStringLiteral("dtl"));
+    appendCriteria(clause);
+    BoundStatement condition;
+    clause.appendTo(condition);
+    for (DetailGrid *detail : detailGrids())
+        if (detail->definition().followsCriteria)
+            detail->setCondition(condition);
+}
+
 void StatisticsWindow::showRecordCount()
 {
-    statusPanels()->setPanelText(3, QStringLiteral("记录数/") + QString::number(recordCount()));
+    statusPanels()->setPanelText(3, m_def.countCaption + QString::number(recordCount()));
 }
 
 QString StatisticsWindow::dateRangeCaption() const
@@ -291,6 +343,8 @@ ReportData StatisticsWindow::reportData() const
 {
     ReportData data = RecordWindow::reportData();
     data.variables.insert(QStringLiteral("memDate"), dateRangeCaption());
+    // A template's text object of that name receives the same text.
+    data.objectTexts.insert(QStringLiteral("memDate"), dateRangeCaption());
     // The titles of the value columns, for templates that print them.
     for (int i = 0; i < m_pivotNames.size(); ++i)
         data.variables.insert(QStringLiteral("Csz%1").arg(i + 1), m_pivotNames.at(i));
