@@ -299,7 +299,9 @@ void TestCollectionQueries::aRestrictedOperatorSeesOnlyHisAreas()
 {
     QFETCH(int, kind);
     QFETCH(int, rows);
-    pay(m_h3, {m_fees.at(3)}, 120);
+    // A receipt of the other area too; its household stays in arrears otherwise.
+    if (kind == Receipts)
+        QVERIFY(!pay(m_h3, {m_fees.at(3)}, 120).isEmpty());
     Session::current().clear();
     EstateSession clerk({QStringLiteral("阳光小区")}, true);
     std::unique_ptr<RecordWindow> w = open(Kind(kind));
