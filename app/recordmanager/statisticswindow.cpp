@@ -7,7 +7,6 @@
 #include "app/recordmanager/detailgrid.h"
 #include "app/recordmanager/fieldwidgetfactory.h"
 #include "app/recordmanager/inputs/fieldinput.h"
-#include "app/recordmanager/inputs/tickdateedit.h"
 #include "app/recordmanager/statuspanels.h"
 #include "app/recordmanager/windowtoolbar.h"
 #include "app/rules/messages.h"
@@ -16,7 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,7 +24,6 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <QToolButton>
 
 Q_LOGGING_CATEGORY(lcStatistics, "velmora.statistics")
@@ -51,52 +49,45 @@ StatisticsWindow::StatisticsWindow(const StatisticsWindowDef &definition, QWidge
     addExtraButtons();
 
     m_panel->setObjectName(QStringLiteral("pnlCriteria"));
-    auto *rows = new QVBoxLayout(m_panel);
-    rows->setContentsMargins(4, 2, 4, 2);
-    rows->setSpacing(2);
-    QHBoxLayout *row = nullptr;
-    int inRow = 0;
-    for (const CriterionDef &c : std::as_const(m_def.criteria)) {
-        if (!row || (m_def.criteriaPerRow > 0 && inRow == m_def.criteriaPerRow)) {
-            if (row)
-                row->addStretch();
-            row = new QHBoxLayout;
-            rows->addLayout(row);
-            inRow = 0;
-        }
-        ++inRow;
+    // Caption and input side by side, in rows of criteriaPerRow pairs whose
+    // columns line up; a date's caption is its tick box.
+    auto *grid = new QGridLayout(m_panel);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    const int perRow = m_def.criteriaPerRow > 0 ? m_def.criteriaPerRow : int(m_def.criteria.size());
+    for (int i = 0; i < m_def.criteria.size(); ++i) {
+        const CriterionDef &c = m_def.criteria.at(i);
+        const int row = perRow > 0 ? i / perRow : 0;
+        const int column = perRow > 0 ? (i % perRow) * 2 : i * 2;
+        QWidget *caption = nullptr;
         QWidget *input = nullptr;
-        if (c.isDate()) {
+        if (c.isDate() || c.kind == CriterionDef::Month) {
             // The tick box carries the caption and switches the bound on.
-            auto *date = new TickDateEdit(m_panel);
-            date->tickBox()->setText(c.caption);
-            date->tickBox()->setObjectName(c.tickName);
-            m_ticks.insert(c.widgetName, date->tickBox());
-            row->addWidget(date);
-            input = date->dateEdit();
-        } else if (c.kind == CriterionDef::Month) {
-            // The month picker works only while its box is ticked.
             auto *tick = new QCheckBox(c.caption, m_panel);
             tick->setObjectName(c.tickName);
-            auto *month = new QDateEdit(QDate::currentDate(), m_panel);
-            month->setDisplayFormat(QStringLiteral("yyyy-MM"));
-            month->setEnabled(false);
-            connect(tick, &QCheckBox::toggled, month, &QWidget::setEnabled);
+            auto *date = new QDateEdit(QDate::currentDate(), m_panel);
+            date->setCalendarPopup(c.isDate());
+            date->setDisplayFormat(c.isDate() ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM"));
+            if (c.kind == CriterionDef::Month) {
+                // The month picker works only while its box is ticked.
+                date->setEnabled(false);
+                connect(tick, &QCheckBox::toggled, date, &QWidget::setEnabled);
+            }
             m_ticks.insert(c.widgetName, tick);
-            row->addWidget(tick);
-            row->addWidget(month);
-            input = month;
+            caption = tick;
+            input = date;
         } else {
-            row->addWidget(new QLabel(c.caption, m_panel));
+            caption = new QLabel(c.caption, m_panel);
             input = FieldWidgetFactory::create(c.input(), m_def.table, m_panel)->widget();
-            input->setMinimumWidth(c.kind == CriterionDef::Text ? 90 : 110);
-            row->addWidget(input);
         }
+        input->setMinimumWidth(110);
+        grid->addWidget(caption, row, column, Qt::AlignRight);
+        grid->addWidget(input, row, column + 1);
         input->setObjectName(c.widgetName);
         m_inputs.insert(c.widgetName, input);
     }
-    if (row)
-        row->addStretch();
+    grid->setColumnStretch(perRow * 2, 1);
     addAboveGrid(m_panel);
     buildPages();
 }

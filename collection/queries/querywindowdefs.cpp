@@ -140,12 +140,12 @@ StatisticsWindowDef QueryWindowDefs::notices()
     CriterionDef month = criterion(CriterionDef::Month, "指定月份", "F_toDate", "dtpMonth");
     month.tickName = QStringLiteral("cbMonth");
     month.untilColumn = QStringLiteral("F_fromDate");
-    d.criteria = {room(Match::Prefix), area(),
-                  criterion(CriterionDef::Text, "备    注：", "F_memo1", "edtMemo1"),
-                  criterion(CriterionDef::Lookup, "经 手 人：", "F_empName", "cbbEmpName", Match::Contains,
+    d.criteria = {room(Match::Prefix), area(), building(), owner()};
+    d.criteria << dates("交费限期：自", "F_SFdate") << month << feeName()
+               << criterion(CriterionDef::Lookup, "经 手 人：", "F_empName", "cbbEmpName", Match::Contains,
                             "select distinct F_name from t_code where (F_name <> '') and F_type = 'empname' "
-                            "order by F_name")};
-    d.criteria << dates("交费限期：自", "F_SFdate") << owner() << building() << month << feeName();
+                            "order by F_name")
+               << criterion(CriterionDef::Text, "备    注：", "F_memo1", "edtMemo1");
     return d;
 }
 
@@ -168,9 +168,10 @@ StatisticsWindowDef QueryWindowDefs::receipts()
                  column("F_JFdate", "交款日期", 100),
                  column("F_memo1", "备注", 200),
                  column("F_code", "流水号", 110)};
-    d.criteria = {room(Match::Contains), area(), preparedBy()};
-    d.criteria << dates("交款日期：自", "F_JFdate") << owner() << building()
-               << criterion(CriterionDef::CodeList, "收款方式：", "F_SKtype", "cbbSKtype", Match::Contains, "SKtype");
+    d.criteria = {room(Match::Contains), area(), building(), owner()};
+    d.criteria << dates("交款日期：自", "F_JFdate")
+               << criterion(CriterionDef::CodeList, "收款方式：", "F_SKtype", "cbbSKtype", Match::Contains, "SKtype")
+               << preparedBy();
     DetailDef settled;
     settled.table = QStringLiteral("T_wyFYrec");
     settled.selectSql = QStringLiteral("select * from T_wyFYrec where (COALESCE(F_JFcode,'') <> '') "
@@ -203,8 +204,8 @@ StatisticsWindowDef QueryWindowDefs::arrears()
                  column("F_FZname", "业主姓名", 90),
                  summed(column("F_amount", "计费单位合计", 90)),
                  summed(column("F_totalPrice", "应交费用合计", 90))};
-    d.criteria = {room(Match::Contains), area(), preparedBy()};
-    d.criteria << dates("交费限期：自", "F_SFdate") << owner() << building() << feeName();
+    d.criteria = {room(Match::Contains), area(), building(), owner()};
+    d.criteria << dates("交费限期：自", "F_SFdate") << feeName() << preparedBy();
     DetailDef unpaid;
     unpaid.table = QStringLiteral("T_wyFYrec");
     unpaid.selectSql = QStringLiteral("select * from T_wyFYrec where (COALESCE(F_JFflag,0) = 0) "
