@@ -16,6 +16,7 @@
 
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -184,12 +185,15 @@ void RecordWindow::addNavigationButtons()
 
 void RecordWindow::addReportButtons(const QString &designName, const QString &exportName)
 {
-    QStringList entries;
-    for (const ReportDef &r : std::as_const(m_def.reports))
+    QStringList entries, designEntries;
+    for (const ReportDef &r : std::as_const(m_def.reports)) {
         entries << r.caption;
+        designEntries << (r.designCaption.isEmpty() ? r.caption : r.designCaption);
+    }
     m_toolBar->addMenuButton(QStringLiteral("tbPrint"), QStringLiteral("打印"), entries,
                              [this](int layout) { printReport(layout); });
-    m_toolBar->addMenuButton(designName, QStringLiteral("设置"), entries, [this](int layout) { designReport(layout); });
+    m_toolBar->addMenuButton(designName, QStringLiteral("设置"), designEntries,
+                             [this](int layout) { designReport(layout); });
     if (!exportName.isEmpty())
         connect(m_toolBar->addButton(exportName, QStringLiteral("导出")), &QToolButton::clicked, this,
                 &RecordWindow::exportGrid);
@@ -351,9 +355,11 @@ ReportData RecordWindow::reportData() const
     ReportData data;
     data.master = m_grid->records();
     data.masterCurrentRow = qMax(0, currentRow());
-    // The company's name for the heading of printed notices and lists.
-    data.variables.insert(QStringLiteral("CompanyName"),
-                          dmData().LookupText(QStringLiteral("select F_name from sysInfo order by F_ID")));
+    // The company's name for the heading of printed notices and lists; a
+    // failure to read it only leaves the heading empty.
+    QSqlQuery company(dmData().ADOcnn());
+    if (company.exec(QStringLiteral("select F_name from sysInfo order by F_ID")) && company.next())
+        data.variables.insert(QStringLiteral("CompanyName"), company.value(0).toString());
     // The second data set: the rows of the first detail grid, read again
     // for each master row printed (the window shows its own row again afterwards).
     if (DetailGrid *detail = m_details.value(0)) {

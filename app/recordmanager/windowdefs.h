@@ -114,6 +114,7 @@ struct FieldDef {
 struct ReportDef {
     QString caption{};          // menu entry, e.g. "打印格式一"
     QString templateName{};     // frFYinfoGL; empty for the grid print
+    QString designCaption{};    // its entry in the "设置" menu; empty for caption
 };
 
 // A button a window adds to the standard toolbar, before or after a named one.

@@ -123,8 +123,10 @@ StatisticsWindowDef QueryWindowDefs::notices()
 {
     StatisticsWindowDef d = query("TfrmJFTZbillTJ", "缴费通知单查询统计", "T_wyFYrec", "JFTZbillTJ", 1,
                                   "缴费通知单查询统计列表");
-    d.reports = {{QStringLiteral("打印缴费通知单列表"), QStringLiteral("frJFTZbillTJ")},
-                 {QStringLiteral("打印缴费通知单表格"), QStringLiteral("frJFTZbillTJ1")}};
+    d.reports = {{QStringLiteral("打印缴费通知单列表"), QStringLiteral("frJFTZbillTJ"),
+                  QStringLiteral("设置缴费通知单列表")},
+                 {QStringLiteral("打印缴费通知单表格"), QStringLiteral("frJFTZbillTJ1"),
+                  QStringLiteral("设置缴费通知单表格")}};
     d.columns = {titled(column("F_XQname", "小区名称", 120)),
                  column("F_LDcode", "楼幢号", 70),
                  column("F_FZcode", "房间编号"),
@@ -154,8 +156,10 @@ StatisticsWindowDef QueryWindowDefs::receipts()
     StatisticsWindowDef d = query("TfrmJFSKbillTJ", "交费收款单查询统计", "T_wyFKrec", "JFSKbillTJ", 3,
                                   "交费收款单查询统计列表");
     d.selectSql = QStringLiteral("select * from T_wyFKrec Where (COALESCE(F_code,'') <> '') ");
-    d.reports = {{QStringLiteral("打印交费收款单列表"), QStringLiteral("frJFSKbillTJ")},
-                 {QStringLiteral("打印交费收款单表格"), QStringLiteral("frJFSKbillTJ1")}};
+    d.reports = {{QStringLiteral("打印交费收款单列表"), QStringLiteral("frJFSKbillTJ"),
+                  QStringLiteral("设置交费收款单列表")},
+                 {QStringLiteral("打印交费收款单表格"), QStringLiteral("frJFSKbillTJ1"),
+                  QStringLiteral("设置交费收款单表格")}};
     d.columns = {titled(column("F_XQname", "小区名称", 120)),
                  column("F_LDcode", "楼幢号", 70),
                  column("F_FZcode", "房间编号"),
@@ -196,8 +200,10 @@ StatisticsWindowDef QueryWindowDefs::arrears()
                                  "sum(F_totalPrice) as F_totalPrice from T_wyFYrec where (COALESCE(F_JFflag,0) = 0) ");
     d.orderBy = QStringLiteral("group by F_mainID,F_XQname,F_LDcode,F_FZcode,F_FZname ") + QString::fromLatin1(kOrder);
     d.countCaption = QStringLiteral("欠费住户数/");
-    d.reports = {{QStringLiteral("打印住户欠费列表"), QStringLiteral("frWYQKbillTJ")},
-                 {QStringLiteral("打印住户欠费表格"), QStringLiteral("frWYQKbillTJ1")}};
+    d.reports = {{QStringLiteral("打印住户欠费列表"), QStringLiteral("frWYQKbillTJ"),
+                  QStringLiteral("设置住户欠费列表")},
+                 {QStringLiteral("打印住户欠费表格"), QStringLiteral("frWYQKbillTJ1"),
+                  QStringLiteral("设置住户欠费表格")}};
     d.columns = {titled(column("F_XQname", "小区名称", 120)),
                  column("F_LDcode", "楼幢号", 70),
                  column("F_FZcode", "房间编号"),
