@@ -48,6 +48,7 @@ private slots:
     void aRoomNumberFindsItsHouseOrOpensThePicker();
     void continuousAddKeepsTheWindowOpen();
     void deletingAsksAndKeepsTheBalance();
+    void aRestrictedOperatorSeesOnlyHisAreas();
 
 private:
     struct Window {
@@ -358,6 +359,24 @@ void TestPrepaymentWindows::deletingAsksAndKeepsTheBalance()
     QCOMPARE(messages.count(), 1);
     QCOMPARE(w.amounts(), (QList<double>{100, 40}));
     QCOMPARE(balance(), 140.0);
+}
+
+void TestPrepaymentWindows::aRestrictedOperatorSeesOnlyHisAreas()
+{
+    move(100, false, QDate::currentDate().addYears(-2));
+    insertRow(QStringLiteral("T_YSKrec"), {{QStringLiteral("F_mainID"), 0},
+                                           {QStringLiteral("F_XQname"), QStringLiteral("月亮小区")},
+                                           {QStringLiteral("F_price"), 7.0},
+                                           {QStringLiteral("F_operFlag"), 1},
+                                           {QStringLiteral("F_SFdate"), QDate::currentDate()}});
+    m_session.reset();
+    EstateSession clerk({QStringLiteral("阳光小区")}, true);
+    Window w;
+    QCOMPARE(w.amounts(), QList<double>());
+    // Without the dates, every movement of his areas, and only those.
+    w.window.filterBar()->dateBound(QStringLiteral("dtpFromDate"))->setTicked(false);
+    w.window.filterBar()->dateBound(QStringLiteral("dtpToDate"))->setTicked(false);
+    QCOMPARE(w.amounts(), QList<double>{100});
 }
 
 VEL_DB_TEST_MAIN(TestPrepaymentWindows)
