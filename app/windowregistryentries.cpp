@@ -1,4 +1,6 @@
 #include "app/windowregistry.h"
+#include "collection/prepayments/prepaymentwindows.h"
+#include "collection/queries/querywindows.h"
 #include "estate/areas/areaswindows.h"
 #include "estate/estatewindows.h"
 #include "fees/feeitems/feeitemswindows.h"
@@ -13,5 +15,10 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerAreaWindows(registry);
     registerEstateWindows(registry);
     registerFeeItemWindows(registry);
+<<<<<<< HEAD
     registerPayableFeeWindows(registry);
+=======
+    registerPrepaymentWindows(registry);
+    registerQueryWindows(registry);
+>>>>>>> queries
 }

@@ -31,7 +31,10 @@ struct DetailDef {
     QString detailColumn = QStringLiteral("F_code");    // field of the detail rows bound to it
     QString gridName = QStringLiteral("DBGridEh2");
     QString gridKey{};          // cfg_Grid key
+    int formatClass = 0;        // ApplyColumnFormats class, 0 for none
     GridColumns columns{};
+    // The criteria of a statistics window narrow the detail rows too.
+    bool followsCriteria = false;
     bool batch = false;
     // Rules that keep derived columns in step, whoever changes a value.
     QList<QPair<QStringList, PendingBatch::FieldRule>> fieldRules{};

@@ -53,10 +53,12 @@ bool DetailGrid::showMaster(const QVariant &masterKey)
                                                          + QStringLiteral(" where ") + m_def.detailColumn
                                                          + QStringLiteral(" = :master ")
                                                    : m_def.selectSql)
-                        + QLatin1Char(' ') + m_def.orderBy;
+                        + m_condition.sql + QLatin1Char(' ') + m_def.orderBy;
     // Detached, the query still runs (on no master) so that the grid knows its fields.
     QSqlQuery query(dmData().ADOcnn());
-    const bool ok = TdmData::Execute(query, sql, {{QStringLiteral(":master"), masterKey.isNull() ? QVariant() : masterKey}});
+    QVariantMap binds = m_condition.binds;
+    binds.insert(QStringLiteral(":master"), masterKey.isNull() ? QVariant() : masterKey);
+    const bool ok = TdmData::Execute(query, sql, binds);
     if (!ok) {
         qCWarning(lcDetail).noquote() << query.lastError().text() << "in" << sql.simplified();
         ShowMess(QStringLiteral("打开操作失败，请检查数据连接... "), MessError);

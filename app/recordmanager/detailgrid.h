@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/recordmanager/detaildef.h"
+#include "app/rules/boundstatement.h"
 
 #include <QSqlDatabase>
 #include <QVariant>
@@ -27,6 +28,8 @@ public:
     // Shows the rows of this master key; a null key empties the grid (detached).
     // False, with the message shown, when the query fails.
     bool showMaster(const QVariant &masterKey);
+    // " and ..." conditions put before the ordering from the next showMaster on.
+    void setCondition(const BoundStatement &condition) { m_condition = condition; }
     QVariant masterKey() const { return m_masterKey; }
     bool isDetached() const { return m_masterKey.isNull(); }
 
@@ -51,5 +54,6 @@ private:
     PendingBatchModel *m_model;
     GridView *m_grid;
     QVariant m_masterKey;
+    BoundStatement m_condition;
     bool m_pending = false;
 };

@@ -1,6 +1,7 @@
 #include "app/recordmanager/filterbar.h"
 
 #include "app/datamodule.h"
+#include "app/recordmanager/inputs/tickdateedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,18 @@ FilterBar::FilterBar(const QList<FilterDef> &items, QWidget *parent)
     m_refresh->setText(QStringLiteral("查询"));
     m_refresh->setToolTip(QStringLiteral("刷新"));
 
+    const QDate today = QDate::currentDate();
     for (const FilterDef &item : items) {
+        if (item.isDateBound()) {
+            auto *date = new TickDateEdit(this);
+            date->setObjectName(item.widgetName);
+            date->tickBox()->setText(item.caption);
+            date->set(item.kind == FilterDef::DateFrom ? QDate(today.year(), today.month(), 1) : today,
+                      item.tickedAtStart);
+            connect(date, &TickDateEdit::changed, this, &FilterBar::refreshRequested);
+            m_dates.append({item, date});
+            continue;
+        }
         if (item.isTick()) {
             auto *tick = new QCheckBox(item.caption, this);
             tick->setObjectName(item.widgetName);
@@ -47,6 +59,8 @@ FilterBar::FilterBar(const QList<FilterDef> &items, QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("查询内容："), this));
     layout->addWidget(m_text);
     layout->addWidget(m_values);
+    for (const auto &date : std::as_const(m_dates))
+        layout->addWidget(date.second);
     layout->addWidget(m_refresh);
     for (const auto &tick : std::as_const(m_ticks))
         layout->addWidget(tick.second);
@@ -62,6 +76,14 @@ const FilterDef *FilterBar::chosen() const
 {
     const int index = m_field->currentIndex();
     return index >= 0 && index < m_items.size() ? &m_items.at(index) : nullptr;
+}
+
+TickDateEdit *FilterBar::dateBound(const QString &widgetName) const
+{
+    for (const auto &date : m_dates)
+        if (date.first.widgetName == widgetName)
+            return date.second;
+    return nullptr;
 }
 
 QCheckBox *FilterBar::tickBox(const QString &widgetName) const
@@ -114,6 +136,14 @@ void FilterBar::appendCondition(ClauseBuilder &clause) const
     const FilterDef *item = chosen();
     if (item && !item->isBlank())
         clause.addLike(item->column, item->match, value());
+    for (const auto &date : m_dates) {
+        if (!date.second->isTicked())
+            continue;
+        if (date.first.kind == FilterDef::DateFrom)
+            clause.addDateFrom(date.first.column, date.second->date());
+        else
+            clause.addDateTo(date.first.column, date.second->date());
+    }
     for (const auto &tick : m_ticks) {
         const BoundStatement &condition = tick.second->isChecked() ? tick.first.whenTicked : tick.first.whenUnticked;
         if (!condition.sql.isEmpty())

@@ -8,6 +8,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QToolButton;
+class TickDateEdit;
 
 // The filter bar of a list window: "查询类型：" chooses the field searched
 // (ComboBox1), "查询内容：" takes the text (Edit1) or, for fields whose values
@@ -16,7 +17,8 @@ class QToolButton;
 // Choosing an item shows its value box and empties both, except a blank item
 // (one without a column), which leaves them as they are. Tick items are tick
 // boxes after the refresh button: a click refreshes, and the condition of
-// the box's state joins the chosen item's.
+// the box's state joins the chosen item's. Date bounds stand before the
+// refresh button; a change of either refreshes.
 class FilterBar : public QWidget {
     Q_OBJECT
 public:
@@ -30,6 +32,7 @@ public:
     QLineEdit *textBox() const { return m_text; }
     QComboBox *valueList() const { return m_values; }
     QCheckBox *tickBox(const QString &widgetName) const;
+    TickDateEdit *dateBound(const QString &widgetName) const;
     // Places a widget first in the bar (a window's own switch).
     void addInFront(QWidget *widget);
     // The value box in use, trimmed.
@@ -45,6 +48,7 @@ private:
 
     QList<FilterDef> m_items;
     QList<QPair<FilterDef, QCheckBox *>> m_ticks;
+    QList<QPair<FilterDef, TickDateEdit *>> m_dates;
     QComboBox *m_field;
     QLineEdit *m_text;
     QComboBox *m_values;

@@ -74,6 +74,14 @@ void RecordListWindow::FillValueList()
 {
     if (!m_values)
         return;
+    const ValueListDef::Kind kind = m_def.valueList.kinds.value(m_values->kind());
+    if (!kind.fixedRows.isEmpty()) {
+        QStringList captions;
+        for (const auto &row : kind.fixedRows)
+            captions << row.first;
+        m_values->fill(captions, kind.caption, [this] { RefreshList(); });
+        return;
+    }
     // The column comes from the description, never from the user.
     const QString column = valueListColumn();
     const QString sql = QStringLiteral("select distinct %1 as F_name from %2 where (%1 <> '') group by %1 "
@@ -105,7 +113,14 @@ BoundStatement RecordListWindow::listStatement() const
     filter.appendTo(s);
     s.append(m_def.listCondition.sql, m_def.listCondition.binds);
     if (m_values) {
-        if (const std::optional<QString> chosen = m_values->selectedValue())
+        const ValueListDef::Kind kind = m_def.valueList.kinds.value(m_values->kind());
+        const std::optional<QString> chosen = m_values->selectedValue();
+        if (chosen && !kind.fixedRows.isEmpty()) {
+            for (const auto &row : kind.fixedRows)
+                if (row.first == *chosen)
+                    s.append(QStringLiteral(" and ") + kind.column + QStringLiteral(" = :listValue "),
+                             {{QStringLiteral(":listValue"), row.second}});
+        } else if (chosen)
             s.append(QStringLiteral(" and COALESCE(") + valueListColumn() + QStringLiteral(",'') = :listValue")
                          + db::Dialect::of(dmData().ADOcnn()).nocase() + QLatin1Char(' '),
                      {{QStringLiteral(":listValue"), *chosen}});

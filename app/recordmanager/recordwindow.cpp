@@ -218,12 +218,15 @@ void RecordWindow::addNavigationButtons()
 
 void RecordWindow::addReportButtons(const QString &designName, const QString &exportName)
 {
-    QStringList entries;
-    for (const ReportDef &r : std::as_const(m_def.reports))
+    QStringList entries, designEntries;
+    for (const ReportDef &r : std::as_const(m_def.reports)) {
         entries << r.caption;
+        designEntries << (r.designCaption.isEmpty() ? r.caption : r.designCaption);
+    }
     m_toolBar->addMenuButton(QStringLiteral("tbPrint"), QStringLiteral("打印"), entries,
                              [this](int layout) { printReport(layout); });
-    m_toolBar->addMenuButton(designName, QStringLiteral("设置"), entries, [this](int layout) { designReport(layout); });
+    m_toolBar->addMenuButton(designName, QStringLiteral("设置"), designEntries,
+                             [this](int layout) { designReport(layout); });
     if (!exportName.isEmpty())
         connect(m_toolBar->addButton(exportName, QStringLiteral("导出")), &QToolButton::clicked, this,
                 &RecordWindow::exportGrid);
@@ -286,6 +289,9 @@ void RecordWindow::applyDisplayFormats()
 {
     if (m_def.formatClass > 0)
         ApplyColumnFormats(m_grid, m_def.formatClass);
+    for (DetailGrid *detail : std::as_const(m_details))
+        if (detail->definition().formatClass > 0)
+            ApplyColumnFormats(detail->grid(), detail->definition().formatClass);
 }
 
 void RecordWindow::showEvent(QShowEvent *event)
@@ -397,6 +403,21 @@ ReportData RecordWindow::reportData() const
     ReportData data;
     data.master = m_grid->records();
     data.masterCurrentRow = qMax(0, currentRow());
+    // The company's name for the heading of printed notices and lists; a
+    // failure to read it only leaves the heading empty.
+    QSqlQuery company(dmData().ADOcnn());
+    if (company.exec(QStringLiteral("select F_name from sysInfo order by F_ID")) && company.next())
+        data.variables.insert(QStringLiteral("CompanyName"), company.value(0).toString());
+    // The second data set: the rows of the first detail grid, read again
+    // for each master row printed (the window shows its own row again afterwards).
+    if (DetailGrid *detail = m_details.value(0)) {
+        data.detail = detail->grid()->records();
+        const QString masterColumn = detail->definition().masterColumn;
+        GridView *masterGrid = m_grid;
+        data.masterRowChanged = [detail, masterGrid, masterColumn](int row) {
+            detail->showMaster(masterGrid->value(row, masterColumn));
+        };
+    }
     return data;
 }
 
@@ -405,11 +426,13 @@ void RecordWindow::printReport(int layout)
     if (!hasRows() || layout < 0 || layout >= m_def.reports.size())
         return;
     const ReportDef &report = m_def.reports.at(layout);
+    m_printingLayout = layout;
     if (report.templateName.isEmpty())
         ReportActions::current().printGrid(m_grid->snapshot(), windowTitle(), 0, QStringLiteral("date"),
                                            gridPrintHeader());
     else
         ReportActions::current().preview(report.templateName, reportData(), this);
+    showDetailsOfCurrentRow();
 }
 
 void RecordWindow::designReport(int layout)
@@ -417,8 +440,10 @@ void RecordWindow::designReport(int layout)
     if (layout < 0 || layout >= m_def.reports.size())
         return;
     const ReportDef &report = m_def.reports.at(layout);
+    m_printingLayout = layout;
     if (!report.templateName.isEmpty())
         ReportActions::current().design(report.templateName, reportData(), this);
+    showDetailsOfCurrentRow();
 }
 
 void RecordWindow::exportGrid()

@@ -144,6 +144,8 @@ protected:
     // The cursor moved to row (-1: no rows).
     virtual void currentRecordChanged(int row);
     virtual ReportData reportData() const;
+    // The layout being printed or designed (0 the first), for reportData().
+    int printingLayout() const { return m_printingLayout; }
     // Header text of the printed grid (the statistics' date range).
     virtual QString gridPrintHeader() const { return QString(); }
 
@@ -178,6 +180,7 @@ private:
     PendingBatchModel *m_batchModel = nullptr;
     BatchEditing *m_batchEditing = nullptr;
     bool m_stepping = false;
+    int m_printingLayout = 0;
     bool m_opened = false;
     QList<DetailGrid *> m_details;
     QStringList m_detailButtons;

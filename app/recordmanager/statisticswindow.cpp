@@ -4,9 +4,9 @@
 #include "app/datamodule.h"
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridview.h"
+#include "app/recordmanager/detailgrid.h"
 #include "app/recordmanager/fieldwidgetfactory.h"
 #include "app/recordmanager/inputs/fieldinput.h"
-#include "app/recordmanager/inputs/tickdateedit.h"
 #include "app/recordmanager/statuspanels.h"
 #include "app/recordmanager/windowtoolbar.h"
 #include "app/rules/messages.h"
@@ -15,7 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -46,30 +46,48 @@ StatisticsWindow::StatisticsWindow(const StatisticsWindowDef &definition, QWidge
     addReportButtons(QStringLiteral("tbSet"), QStringLiteral("tbExpert"));
     bar->addSeparator();
     addExitButton();
+    addExtraButtons();
 
     m_panel->setObjectName(QStringLiteral("pnlCriteria"));
-    auto *row = new QHBoxLayout(m_panel);
-    row->setContentsMargins(4, 2, 4, 2);
-    for (const CriterionDef &c : std::as_const(m_def.criteria)) {
+    // Caption and input side by side, in rows of criteriaPerRow pairs whose
+    // columns line up; a date's caption is its tick box.
+    auto *grid = new QGridLayout(m_panel);
+    grid->setContentsMargins(4, 2, 4, 2);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    const int perRow = m_def.criteriaPerRow > 0 ? m_def.criteriaPerRow : int(m_def.criteria.size());
+    for (int i = 0; i < m_def.criteria.size(); ++i) {
+        const CriterionDef &c = m_def.criteria.at(i);
+        const int row = perRow > 0 ? i / perRow : 0;
+        const int column = perRow > 0 ? (i % perRow) * 2 : i * 2;
+        QWidget *caption = nullptr;
         QWidget *input = nullptr;
-        if (c.isDate()) {
+        if (c.isDate() || c.kind == CriterionDef::Month) {
             // The tick box carries the caption and switches the bound on.
-            auto *date = new TickDateEdit(m_panel);
-            date->tickBox()->setText(c.caption);
-            date->tickBox()->setObjectName(c.tickName);
-            m_ticks.insert(c.widgetName, date->tickBox());
-            row->addWidget(date);
-            input = date->dateEdit();
+            auto *tick = new QCheckBox(c.caption, m_panel);
+            tick->setObjectName(c.tickName);
+            auto *date = new QDateEdit(QDate::currentDate(), m_panel);
+            date->setCalendarPopup(c.isDate());
+            date->setDisplayFormat(c.isDate() ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM"));
+            if (c.kind == CriterionDef::Month) {
+                // The month picker works only while its box is ticked.
+                date->setEnabled(false);
+                connect(tick, &QCheckBox::toggled, date, &QWidget::setEnabled);
+            }
+            m_ticks.insert(c.widgetName, tick);
+            caption = tick;
+            input = date;
         } else {
-            row->addWidget(new QLabel(c.caption, m_panel));
+            caption = new QLabel(c.caption, m_panel);
             input = FieldWidgetFactory::create(c.input(), m_def.table, m_panel)->widget();
-            input->setMinimumWidth(c.kind == CriterionDef::Text ? 90 : 110);
-            row->addWidget(input);
         }
+        input->setMinimumWidth(110);
+        grid->addWidget(caption, row, column, Qt::AlignRight);
+        grid->addWidget(input, row, column + 1);
         input->setObjectName(c.widgetName);
         m_inputs.insert(c.widgetName, input);
     }
-    row->addStretch();
+    grid->setColumnStretch(perRow * 2, 1);
     addAboveGrid(m_panel);
     buildPages();
 }
@@ -181,6 +199,9 @@ void StatisticsWindow::openWindow()
     }
     if (!m_def.gridKey.isEmpty())
         LoadGridConfig(grid(), m_def.gridKey);
+    for (DetailGrid *detail : detailGrids())
+        if (!detail->definition().gridKey.isEmpty())
+            LoadGridConfig(detail->grid(), detail->definition().gridKey);
     applyDisplayFormats();
     SetToolbarEnabled(this, m_def.toolbarEnabledAtStart);
 }
@@ -200,6 +221,16 @@ void StatisticsWindow::appendCriteria(ClauseBuilder &clause) const
                 clause.addDateFrom(c.column, d);
             else
                 clause.addDateTo(c.column, d);
+            break;
+        }
+        case CriterionDef::Month: {
+            const QCheckBox *tick = m_ticks.value(c.widgetName);
+            if (!tick || !tick->isChecked())
+                break;
+            const QDate d = static_cast<QDateEdit *>(input)->date();
+            const QDate first(d.year(), d.month(), 1);
+            clause.addDateFrom(c.column, first);
+            clause.addDateTo(c.untilColumn, first.addMonths(1).addDays(-1));
             break;
         }
         default: {
@@ -242,6 +273,7 @@ void StatisticsWindow::query()
         applyDisplayFormats();
     }
     if (!m_def.queryStep) {
+        narrowDetails();
         openTable(queryStatement());
         return;
     }
@@ -260,9 +292,20 @@ void StatisticsWindow::query()
     openTable(result);
 }
 
+void StatisticsWindow::narrowDetails()
+{
+    ClauseBuilder clause(QStringLiteral("dtl"));
+    appendCriteria(clause);
+    BoundStatement condition;
+    clause.appendTo(condition);
+    for (DetailGrid *detail : detailGrids())
+        if (detail->definition().followsCriteria)
+            detail->setCondition(condition);
+}
+
 void StatisticsWindow::showRecordCount()
 {
-    statusPanels()->setPanelText(3, QStringLiteral("记录数/") + QString::number(recordCount()));
+    statusPanels()->setPanelText(3, m_def.countCaption + QString::number(recordCount()));
 }
 
 QString StatisticsWindow::dateRangeCaption() const
@@ -291,6 +334,8 @@ ReportData StatisticsWindow::reportData() const
 {
     ReportData data = RecordWindow::reportData();
     data.variables.insert(QStringLiteral("memDate"), dateRangeCaption());
+    // A template's text object of that name receives the same text.
+    data.objectTexts.insert(QStringLiteral("memDate"), dateRangeCaption());
     // The titles of the value columns, for templates that print them.
     for (int i = 0; i < m_pivotNames.size(); ++i)
         data.variables.insert(QStringLiteral("Csz%1").arg(i + 1), m_pivotNames.at(i));

@@ -52,6 +52,8 @@ protected:
     QString gridPrintHeader() const override { return dateRangeCaption(); }
 
 private:
+    // Detail grids that follow the criteria get the query's conditions.
+    void narrowDetails();
     void buildPages();
     void showPage(int page);
     // The page's columns with the value columns of the names put in.

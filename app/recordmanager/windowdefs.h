@@ -9,9 +9,11 @@
 #include "app/rules/recordsaver.h"
 
 #include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -113,6 +115,7 @@ struct FieldDef {
 struct ReportDef {
     QString caption{};          // menu entry, e.g. "打印格式一"
     QString templateName{};     // frFYinfoGL; empty for the grid print
+    QString designCaption{};    // its entry in the "设置" menu; empty for caption
 };
 
 // A button a window adds to the standard toolbar, before or after a named one.
@@ -133,6 +136,9 @@ struct ValueListDef {
     struct Kind {
         QString caption{};      // "内容类型"
         QString column{};       // F_type
+        // Fixed rows instead of the column's distinct values, each with the
+        // stored value it stands for ("支取" for F_operFlag -1).
+        QList<QPair<QString, QVariant>> fixedRows{};
     };
     QList<Kind> kinds{};        // none: the window has no value list
     int width = 160;
@@ -214,7 +220,9 @@ struct ListWindowDef : RecordWindowDef {
 // code-list or lookup drop-down filled on entry, the area box limited to the
 // operator's areas), matched against its column.
 struct CriterionDef {
-    enum Kind { DateFrom, DateTo, Text, CodeList, Lookup, Area };
+    // Month: a month picker with its tick box; the rows whose period from
+    // untilColumn to column overlaps the month.
+    enum Kind { DateFrom, DateTo, Text, CodeList, Lookup, Area, Month };
     Kind kind = Text;
     QString caption{};          // "自", "房间编号："
     QString column{};           // F_bxDate
@@ -223,13 +231,14 @@ struct CriterionDef {
     QString codeList{};         // CodeList: the t_code category of its drop-down
     QString tickName{};         // dates: the tick box switching the criterion on
     QString source{};           // Lookup: the statement filling its drop-down
+    QString untilColumn{};      // Month: the column of the period's start
 
     bool isDate() const { return kind == DateFrom || kind == DateTo; }
     // The input of a text or drop-down criterion as the field factory takes it.
     FieldDef input() const
     {
         static const Editor editors[] = {Editor::Date, Editor::Date, Editor::Line,
-                                         Editor::CodeList, Editor::Lookup, Editor::Area};
+                                         Editor::CodeList, Editor::Lookup, Editor::Area, Editor::Month};
         FieldDef f;
         f.column = column;
         f.caption = caption;
@@ -284,4 +293,8 @@ struct StatisticsWindowDef : RecordWindowDef {
     std::function<bool(QSqlDatabase db, const StatisticsQuery &query, QString *error)> queryStep{};
     // Navigation, print and export work before the first "查询".
     bool toolbarEnabledAtStart = false;
+    // Status panel 3 before the number of rows.
+    QString countCaption = QStringLiteral("记录数/");
+    // Criteria in rows of this many; 0 for one row.
+    int criteriaPerRow = 0;
 };

@@ -41,8 +41,12 @@ const ExpectedWindow kWindows[] = {
     {"301", "TfrmFCinfoGL", "房屋信息档案管理", 0},
     // The caption names the fee item chosen; the seeded database has none.
     {"303", "TfrmWYFYscgl", "应交物业费用管理-->", 0},
+    {"305", "TfrmWYyskGL", "预收款管理", 0},
     {"306", "TfrmCarPosGL", "车位管理", 0},
     {"308", "TfrmYJinfoGL", "建议意见管理", 0},
+    {"401", "TfrmJFTZbillTJ", "缴费通知单查询统计", 0},
+    {"402", "TfrmJFSKbillTJ", "交费收款单查询统计", 0},
+    {"403", "TfrmWYQKbillTJ", "个人欠费查询统计列表", 0},
 };
 
 // The text the window system puts into a window's title bar. Qt appends the
