@@ -15,10 +15,7 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerAreaWindows(registry);
     registerEstateWindows(registry);
     registerFeeItemWindows(registry);
-<<<<<<< HEAD
     registerPayableFeeWindows(registry);
-=======
     registerPrepaymentWindows(registry);
     registerQueryWindows(registry);
->>>>>>> queries
 }
