@@ -2,6 +2,7 @@
 #include "estate/areas/areaswindows.h"
 #include "estate/estatewindows.h"
 #include "fees/feeitems/feeitemswindows.h"
+#include "fees/payablefees/payablefeewindows.h"
 
 // The function windows of the main window's actions. Each function that
 // exists adds its registration here, with the placement mode of its window:
@@ -12,4 +13,5 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerAreaWindows(registry);
     registerEstateWindows(registry);
     registerFeeItemWindows(registry);
+    registerPayableFeeWindows(registry);
 }

@@ -14,6 +14,19 @@ void GridCellDelegate::blankEmptyDates(const QStringList &fields)
         m_dateFields.insert(f.toLower());
 }
 
+void GridCellDelegate::tintFields(const QStringList &fields)
+{
+    m_tinted.clear();
+    for (const QString &f : fields)
+        m_tinted.insert(f.toLower());
+    m_grid->viewport()->update();
+}
+
+QColor GridCellDelegate::tint()
+{
+    return QColor(0x00, 0xff, 0xff);
+}
+
 QStyleOptionViewItem GridCellDelegate::styled(const QModelIndex &index) const
 {
     QStyleOptionViewItem option;
@@ -40,6 +53,8 @@ void GridCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QMode
     if (m_dateFields.contains(fieldOf(index)) && !raw.isNull()
         && (estate::EmptyDate::isNone(raw) || estate::EmptyDate::isOpenEnd(raw)))
         option->text.clear();
+    if (m_tinted.contains(fieldOf(index)))
+        option->backgroundBrush = tint();
     if (rowFlagged(index.row())) {
         option->palette.setColor(QPalette::Text, Qt::red);
         option->palette.setColor(QPalette::HighlightedText, Qt::red);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QSet>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -19,6 +20,10 @@ public:
     void blankEmptyDates(const QStringList &fields);
     // Rows whose field holds a non-zero value are drawn as flagged.
     void flagRowsBy(const QString &field) { m_flagField = field; }
+    // Columns drawn on aqua: the designed ones, and the key columns of a
+    // batch while it is edited. Replaces the earlier set.
+    void tintFields(const QStringList &fields);
+    static QColor tint();
     // How a cell is drawn: its text and colours.
     QStyleOptionViewItem styled(const QModelIndex &index) const;
 
@@ -32,4 +37,5 @@ private:
     GridView *m_grid;
     QSet<QString> m_dateFields;   // lower case
     QString m_flagField;
+    QSet<QString> m_tinted;       // lower case
 };

@@ -305,8 +305,11 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (m_editable && index.column() < m_columns.size() && !m_columns.at(index.column()).readOnly
-        && sourceIndex(index.row(), index.column()).isValid())
+    if (!m_editable || index.column() >= m_columns.size() || m_columns.at(index.column()).readOnly)
+        return f;
+    // The record set has the last word: a batch keeps locked rows and columns.
+    const QModelIndex si = sourceIndex(index.row(), index.column());
+    if (si.isValid() && (m_source->flags(si) & Qt::ItemIsEditable))
         f |= Qt::ItemIsEditable;
     return f;
 }

@@ -336,6 +336,24 @@ GridSnapshot GridView::snapshot() const
     return snap;
 }
 
+void GridView::commitEditing()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex())) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+void GridView::cancelEditing()
+{
+    if (state() != EditingState)
+        return;
+    if (QWidget *editor = indexWidget(currentIndex()))
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
 void GridView::saveSettings()
 {
     if (m_gridKey.isEmpty())

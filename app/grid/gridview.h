@@ -73,6 +73,10 @@ public:
 
     GridSnapshot snapshot() const;
 
+    // A cell being typed into: its value taken into the record set, or dropped.
+    void commitEditing();
+    void cancelEditing();
+
 signals:
     // The current row moved; -1 when there are no rows.
     void currentRowChanged(int row);

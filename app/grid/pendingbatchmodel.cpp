@@ -11,6 +11,12 @@ void PendingBatchModel::reload()
     endResetModel();
 }
 
+void PendingBatchModel::refreshValues()
+{
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 bool PendingBatchModel::setValue(int row, const QString &column, const QVariant &value)
 {
     if (!m_batch->setValue(row, column, value))
@@ -62,16 +68,28 @@ QVariant PendingBatchModel::headerData(int section, Qt::Orientation orientation,
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
+void PendingBatchModel::setReadOnlyColumns(const QStringList &columns)
+{
+    m_readOnly.clear();
+    for (const QString &c : columns)
+        m_readOnly.insert(c.toLower());
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 Qt::ItemFlags PendingBatchModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    const Qt::ItemFlags shown = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (m_readOnly.contains(m_batch->columns().value(index.column()).toLower()) || isRowLocked(index.row()))
+        return shown;
+    return shown | Qt::ItemIsEditable;
 }
 
 bool PendingBatchModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole)
+    if (!index.isValid() || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     return setValue(index.row(), m_batch->columns().at(index.column()), value);
 }

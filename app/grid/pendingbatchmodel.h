@@ -3,6 +3,9 @@
 #include "app/rules/pendingbatch.h"
 
 #include <QAbstractTableModel>
+#include <QSet>
+
+#include <functional>
 
 // A pending batch as the record set of a grid: one column per field (the
 // field names are the horizontal headers, as the grid expects), every value
@@ -18,10 +21,19 @@ public:
 
     // Shows the batch's rows again after it was loaded, written or discarded.
     void reload();
+    // Shows the values again after the batch's rows were changed directly
+    // (same rows, other values); the views keep their current row.
+    void refreshValues();
     // Changes made through the model, so that views follow.
     bool setValue(int row, const QString &column, const QVariant &value);
     int appendRow(const QVariantMap &values);
     void removeRow(int row);
+
+    // Cells that refuse typing: every cell of these columns (names in any
+    // letter case), and every cell of a row the predicate calls locked.
+    void setReadOnlyColumns(const QStringList &columns);
+    void setRowLock(const std::function<bool(int row)> &locked) { m_rowLocked = locked; }
+    bool isRowLocked(int row) const { return m_rowLocked && m_rowLocked(row); }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -32,4 +44,6 @@ public:
 
 private:
     PendingBatch *m_batch;
+    QSet<QString> m_readOnly;   // lower case
+    std::function<bool(int row)> m_rowLocked;
 };

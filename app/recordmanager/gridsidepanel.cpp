@@ -5,7 +5,7 @@
 #include <QLayout>
 #include <QSplitter>
 
-QSplitter *GridSidePanel::placeLeft(QWidget *window, GridView *grid, QWidget *panel, int panelWidth)
+QSplitter *GridSidePanel::placeLeft(QWidget *window, QWidget *grid, QWidget *panel, int panelWidth)
 {
     auto *splitter = new QSplitter(Qt::Horizontal, window);
     splitter->setObjectName(QStringLiteral("Splitter1"));

@@ -8,5 +8,6 @@ class QWidget;
 // in a splitter that takes the grid's place in the layout.
 class GridSidePanel {
 public:
-    static QSplitter *placeLeft(QWidget *window, GridView *grid, QWidget *panel, int panelWidth = 180);
+    // The grid, or a container holding the grids.
+    static QSplitter *placeLeft(QWidget *window, QWidget *grid, QWidget *panel, int panelWidth = 180);
 };

@@ -31,6 +31,8 @@ void RecordEditWindow::ApplyMode(int mode)
 
 int RecordEditWindow::OpenInMode(int mode)
 {
+    if (!mayOpen(mode == EditMode ? EditMode : NewMode))
+        return QDialog::Rejected;
     ApplyMode(mode);
     m_form->setEditing(m_mode == EditMode);
     // The code of an existing row is never changed here.
@@ -39,7 +41,10 @@ int RecordEditWindow::OpenInMode(int mode)
         FieldWidgetFactory::setReadOnly(m_form->input(code), *m_form->field(code), true);
     if (!LoadFields(m_mode == EditMode))
         return QDialog::Rejected;
-    if (QWidget *first = m_form->firstInputAfterCode())
+    QWidget *first = m_def.focusOnOpen.isEmpty() ? nullptr : m_form->input(m_def.focusOnOpen);
+    if (!first)
+        first = m_form->firstInputAfterCode();
+    if (first)
         first->setFocus(Qt::OtherFocusReason);
     return exec();
 }
@@ -67,12 +72,10 @@ bool RecordEditWindow::LoadFields(bool fromRecord)
 bool RecordEditWindow::save()
 {
     const QVariant id = m_mode == EditMode ? m_list->currentValue(QStringLiteral("F_ID")) : QVariant();
-    const std::optional<QVariant> saved = FormSave::run(m_def, m_form, id, *this);
+    const std::optional<QVariant> saved = writeRecord(id);
     if (!saved)
         return false;
-    m_list->reopenTable();
-    m_list->locateId(*saved);
-    m_list->showRecordCount();
+    showSavedRow(*saved);
     if (!m_frame->keepsAdding()) {
         accept();
         return true;
@@ -85,4 +88,16 @@ bool RecordEditWindow::save()
             next->setFocus(Qt::OtherFocusReason);
     }
     return true;
+}
+
+std::optional<QVariant> RecordEditWindow::writeRecord(const QVariant &id)
+{
+    return FormSave::run(m_def, m_form, id, *this);
+}
+
+void RecordEditWindow::showSavedRow(const QVariant &id)
+{
+    m_list->reopenTable();
+    m_list->locateId(id);
+    m_list->showRecordCount();
 }

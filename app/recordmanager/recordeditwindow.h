@@ -41,6 +41,21 @@ public:
 protected:
     // After LoadFields has filled the form (the window's own inputs).
     virtual void fieldsLoaded(bool fromRecord) { Q_UNUSED(fromRecord) }
+    // Whether the window may open in the mode (a row that may not be changed
+    // says why and returns false); checked before anything is loaded.
+    virtual bool mayOpen(int mode)
+    {
+        Q_UNUSED(mode)
+        return true;
+    }
+    // Writes the form; id is the row changed, null for a new one. Returns the
+    // F_ID written, or nothing when nothing was saved (the window has said
+    // why). By default the described save of FormSave; a function whose
+    // records are written by a rules class saves through it here.
+    virtual std::optional<QVariant> writeRecord(const QVariant &id);
+    // Shows the saved row in the list behind: opened again, on that row.
+    virtual void showSavedRow(const QVariant &id);
+    EditWindowFrame *frame() const { return m_frame; }
 
 private:
     EditWindowDef m_def;

@@ -20,6 +20,7 @@ RecordForm::RecordForm(const EditWindowDef &definition, QWidget *parent)
     setObjectName(QStringLiteral("pnlInputs"));
     const int perRow = qMax(1, definition.formColumns);
     auto *grid = new CaptionGrid(this, perRow);
+    m_grid = grid;
     int row = 0;
     int pair = 0;
     QWidget *previous = nullptr;
@@ -240,6 +241,34 @@ QList<QPair<QString, QVariant>> RecordForm::savedValues() const
         if (!(f.flags & NotSaved))
             out.append({f.column, value(f.column)});
     return out;
+}
+
+void RecordForm::addBeside(const QString &column, QWidget *widget)
+{
+    QWidget *in = input(column);
+    if (!in)
+        return;
+    widget->setFocusPolicy(Qt::NoFocus);
+    placeBeside(m_grid, in, widget);
+    // Moved into the cell's container, the input keeps its place in the tab order.
+    QWidget *before = nullptr;
+    QWidget *after = nullptr;
+    bool passed = false;
+    for (const FieldDef &f : std::as_const(m_fields)) {
+        QWidget *w = input(f.column);
+        if (w == in) {
+            passed = true;
+        } else if (w->focusPolicy() & Qt::TabFocus) {
+            if (!passed)
+                before = w;
+            else if (!after)
+                after = w;
+        }
+    }
+    if (before)
+        setTabOrder(before, in);
+    if (after)
+        setTabOrder(in, after);
 }
 
 QWidget *RecordForm::firstInput() const

@@ -54,6 +54,10 @@ public:
     // The columns and values written by a save, in field order.
     QList<QPair<QString, QVariant>> savedValues() const;
 
+    // Places a widget of the window's own (a search button) after a column's
+    // input, in the same cell; it takes no place in the tab order.
+    void addBeside(const QString &column, QWidget *widget);
+
     QWidget *firstInput() const;
     // The first input after the code, where typing starts on a new record.
     QWidget *firstInputAfterCode() const;
@@ -68,6 +72,7 @@ private:
     void recompute(const QString &changedColumn);
 
     QList<FieldDef> m_fields;
+    QGridLayout *m_grid;
     QHash<QWidget *, QString> m_sourceColumns;
     bool m_loading = false;
     QHash<QString, FieldInput *> m_inputs;    // by lower-cased column

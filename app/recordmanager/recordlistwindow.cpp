@@ -5,6 +5,7 @@
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridview.h"
 #include "app/rules/messages.h"
+#include "app/recordmanager/batchediting.h"
 #include "app/recordmanager/filterbar.h"
 #include "app/recordmanager/gridsidepanel.h"
 #include "app/recordmanager/recordeditwindow.h"
@@ -34,6 +35,8 @@ RecordListWindow::RecordListWindow(const ListWindowDef &definition, QWidget *par
 
     addAboveGrid(m_filter);
     connect(m_filter, &FilterBar::refreshRequested, this, &RecordListWindow::RefreshList);
+    if (BatchEditing *editing = batchEditing())
+        editing->holdWhileEditing(m_filter);
     if (!m_def.valueList.isEmpty())
         addValueList();
 }

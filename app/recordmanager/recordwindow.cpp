@@ -5,6 +5,8 @@
 #include "app/grid/gridcelldelegate.h"
 #include "app/grid/gridcolumnformats.h"
 #include "app/grid/gridview.h"
+#include "app/grid/pendingbatchmodel.h"
+#include "app/recordmanager/batchediting.h"
 #include "app/recordmanager/detailgrid.h"
 #include "app/rules/messages.h"
 #include "app/recordmanager/keypreview.h"
@@ -16,6 +18,7 @@
 
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -46,6 +49,8 @@ RecordWindow::RecordWindow(const RecordWindowDef &definition, QWidget *parent)
     m_layout->setSpacing(2);
     m_layout->addWidget(m_toolBar);
     m_layout->addWidget(m_grid, 1);
+    if (!m_def.batch.isEmpty())
+        holdRecordsInBatch();
     for (const DetailDef &detail : std::as_const(m_def.details)) {
         auto *grid = new DetailGrid(detail, this);
         m_details.append(grid);
@@ -55,6 +60,8 @@ RecordWindow::RecordWindow(const RecordWindowDef &definition, QWidget *parent)
     m_layout->addWidget(m_status);
 
     drawCellsAsDescribed();
+    if (m_batchEditing)
+        m_batchEditing->addGrid(m_grid);
     followGrid(m_grid);
     if (m_def.multiSelect)
         m_grid->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -65,7 +72,34 @@ RecordWindow::RecordWindow(const RecordWindowDef &definition, QWidget *parent)
     });
 }
 
-RecordWindow::~RecordWindow() = default;
+RecordWindow::~RecordWindow()
+{
+    // The grids let go of the batch's rows before the batch goes.
+    delete m_batchModel;
+}
+
+void RecordWindow::holdRecordsInBatch()
+{
+    m_batch = std::make_unique<PendingBatch>(m_def.table);
+    if (m_def.batch.installRules)
+        m_def.batch.installRules(*m_batch);
+    m_batchModel = new PendingBatchModel(m_batch.get(), this);
+    m_grid->setRecordSet(m_batchModel);
+    m_batchEditing = new BatchEditing(m_def.batch, this, m_batch.get(), m_batchModel, m_toolBar);
+    m_layout->addWidget(m_batchEditing->buttonBar());
+    // Rows generated into the batch, or dropped from it, count as the list.
+    connect(m_batchModel, &QAbstractItemModel::modelReset, this, [this] {
+        m_nav.opened(recordCount());
+        showRecordCount();
+    });
+}
+
+void RecordWindow::reject()
+{
+    if (m_batchEditing && !m_batchEditing->mayClose())
+        return;
+    QDialog::reject();
+}
 
 QToolButton *RecordWindow::button(const QString &name) const
 {
@@ -266,12 +300,27 @@ void RecordWindow::showEvent(QShowEvent *event)
 
 bool RecordWindow::openTable(const BoundStatement &statement)
 {
+    // Pending changes are written or dropped before the list is read again.
+    if (m_batchEditing && m_batchEditing->isEditing())
+        return false;
     m_lastStatement = statement;
     m_grid->clearSort();
-    const bool ok = dmData().OpenQuery(m_records, statement.sql, statement.binds);
+    const bool ok = m_batch ? openBatch(statement) : dmData().OpenQuery(m_records, statement.sql, statement.binds);
     m_nav.opened(recordCount());
     showRecordCount();
     showDetailsOfCurrentRow();
+    return ok;
+}
+
+bool RecordWindow::openBatch(const BoundStatement &statement)
+{
+    QSqlQuery query = dmData().Query();
+    const bool ok = dmData().OpenQuery(query, statement.sql, statement.binds);
+    if (ok)
+        m_batch->load(query);
+    else
+        m_batch->clear();
+    m_batchModel->reload();
     return ok;
 }
 

@@ -8,10 +8,14 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class BatchEditing;
 class GridView;
 class KeyPreview;
+class PendingBatch;
+class PendingBatchModel;
 class QKeyEvent;
 class QSqlQueryModel;
 class QToolButton;
@@ -45,6 +49,11 @@ public:
     bool writeDetails();
     void discardDetails();
     QSqlQueryModel *recordSet() const { return m_records; }
+    // A window described with a batch holds its rows in a pending batch
+    // instead of the record set; null otherwise.
+    PendingBatch *pendingBatch() const { return m_batch.get(); }
+    PendingBatchModel *batchModel() const { return m_batchModel; }
+    BatchEditing *batchEditing() const { return m_batchEditing; }
     GridView *grid() const { return m_grid; }
     WindowToolBar *toolBar() const { return m_toolBar; }
     StatusPanels *statusPanels() const { return m_status; }
@@ -139,8 +148,12 @@ protected:
     virtual QString gridPrintHeader() const { return QString(); }
 
     void showEvent(QShowEvent *event) override;
+    // Closing while a batch waits asks first (BatchDef::closeQuestion).
+    void reject() override;
 
 private:
+    void holdRecordsInBatch();
+    bool openBatch(const BoundStatement &statement);
     // Marker dates shown empty and flagged rows in red, where the description asks.
     void drawCellsAsDescribed();
     void applyNavigationButtons();
@@ -161,6 +174,9 @@ private:
     KeyPreview *m_keys;
     ListNavigation m_nav;
     BoundStatement m_lastStatement;
+    std::unique_ptr<PendingBatch> m_batch;
+    PendingBatchModel *m_batchModel = nullptr;
+    BatchEditing *m_batchEditing = nullptr;
     bool m_stepping = false;
     bool m_opened = false;
     QList<DetailGrid *> m_details;

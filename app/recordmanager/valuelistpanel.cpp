@@ -44,6 +44,22 @@ int ValueListPanel::kind() const
 
 void ValueListPanel::fill(const QStringList &values, const QString &title, const std::function<void()> &runAfterAll)
 {
+    if (!m_allRow) {
+        m_filling = true;
+        m_list->setRowCount(0);
+        m_list->setHorizontalHeaderLabels({QString(), title});
+        m_list->setRowCount(int(values.size()));
+        for (int i = 0; i < values.size(); ++i) {
+            m_list->setItem(i, 0, new QTableWidgetItem(QString::number(i + 1)));
+            m_list->setItem(i, 1, new QTableWidgetItem(values.at(i)));
+        }
+        if (!values.isEmpty())
+            m_list->setCurrentCell(0, 1);
+        m_filling = false;
+        if (runAfterAll)
+            runAfterAll();
+        return;
+    }
     m_filling = true;
     m_list->setRowCount(0);
     m_list->setRowCount(1);
@@ -66,7 +82,7 @@ void ValueListPanel::fill(const QStringList &values, const QString &title, const
 std::optional<QString> ValueListPanel::selectedValue() const
 {
     const int row = m_list->currentRow();
-    if (row <= 0 || !m_list->item(row, 1))
+    if (row < firstValueRow() || !m_list->item(row, 1))
         return std::nullopt;
     return m_list->item(row, 1)->text();
 }
@@ -74,14 +90,14 @@ std::optional<QString> ValueListPanel::selectedValue() const
 QStringList ValueListPanel::values() const
 {
     QStringList out;
-    for (int row = 1; row < m_list->rowCount(); ++row)
+    for (int row = firstValueRow(); row < m_list->rowCount(); ++row)
         out << m_list->item(row, 1)->text();
     return out;
 }
 
 bool ValueListPanel::selectValue(const QString &value)
 {
-    for (int row = 1; row < m_list->rowCount(); ++row) {
+    for (int row = firstValueRow(); row < m_list->rowCount(); ++row) {
         if (m_list->item(row, 1)->text() == value) {
             m_list->setCurrentCell(row, 1);
             return true;

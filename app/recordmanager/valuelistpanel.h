@@ -19,6 +19,10 @@ class ValueListPanel : public QWidget {
 public:
     explicit ValueListPanel(const QStringList &kinds, QWidget *parent = nullptr);
 
+    // Without the row "全部" the list holds only the values and its first
+    // row is chosen when filled (a list that always names one value).
+    void setAllRow(bool allRow) { m_allRow = allRow; }
+
     // The chosen kind, 0 for the first.
     int kind() const;
     // Replaces the rows: "全部" first (made current without a click), then
@@ -41,8 +45,11 @@ signals:
     void rowClicked();
 
 private:
+    int firstValueRow() const { return m_allRow ? 1 : 0; }
+
     QComboBox *m_kinds;
     QTableWidget *m_list;
     QPushButton *m_refresh;
     bool m_filling = false;
+    bool m_allRow = true;
 };

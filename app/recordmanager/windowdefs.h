@@ -2,6 +2,7 @@
 
 #include "app/grid/gridcolumn.h"
 #include "app/grid/gridview.h"
+#include "app/recordmanager/batchdef.h"
 #include "app/recordmanager/detaildef.h"
 #include "app/recordmanager/filterdef.h"
 #include "app/rules/clausebuilder.h"
@@ -171,6 +172,9 @@ struct RecordWindowDef {
     QString flagRowsBy{};       // rows whose field holds a non-zero value are drawn in red
     DeleteQuestion deleteQuestion{};
     QList<ExtraButtonDef> extraButtons{};
+    // The record set held as a pending batch, edited in the grid and written
+    // at once; empty for an ordinary read-only record set.
+    BatchDef batch{};
 };
 
 // The edit window of a list window, or the input panel of the single-window variant.
@@ -187,6 +191,8 @@ struct EditWindowDef {
     int formColumns = 1;      // label/input pairs per row
     // The input focused after a continuous-add save; empty for the first after the code.
     QString focusAfterAdd{};
+    // The input focused when the window opens; empty for the first after the code.
+    QString focusOnOpen{};
 };
 
 // A record-manager list window: toolbar, filter bar, grid, status bar and its edit window.

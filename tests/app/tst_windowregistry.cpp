@@ -39,6 +39,8 @@ const ExpectedWindow kWindows[] = {
     {"205", "TfrmXLinfoGL", "保安巡逻管理", 1},
     {"207", "TfrmFYinfoGL", "费用项目设置", 1},
     {"301", "TfrmFCinfoGL", "房屋信息档案管理", 0},
+    // The caption names the fee item chosen; the seeded database has none.
+    {"303", "TfrmWYFYscgl", "应交物业费用管理-->", 0},
     {"306", "TfrmCarPosGL", "车位管理", 0},
     {"308", "TfrmYJinfoGL", "建议意见管理", 0},
 };
