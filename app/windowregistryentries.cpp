@@ -1,4 +1,5 @@
 #include "app/windowregistry.h"
+#include "collection/cashdesk/cashdeskwindows.h"
 #include "estate/areas/areaswindows.h"
 #include "estate/estatewindows.h"
 #include "fees/feeitems/feeitemswindows.h"
@@ -14,4 +15,5 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerEstateWindows(registry);
     registerFeeItemWindows(registry);
     registerPayableFeeWindows(registry);
+    registerCashDeskWindows(registry);
 }
