@@ -12,6 +12,7 @@ TdlgFKman::TdlgFKman(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TdlgFKman"));
     setWindowTitle(QStringLiteral("收费窗口"));
+    setMinimumWidth(300);
     auto *layout = new QVBoxLayout(this);
     // The caption of the cash-only variant of this dialog; not shown here.
     m_caption = new QLabel(QStringLiteral("现金收费窗口"), this);

@@ -100,7 +100,7 @@ TfrmWuyeFYjsgl::TfrmWuyeFYjsgl(QWidget *parent, const QDate &today)
     setObjectName(QStringLiteral("TfrmWuyeFYjsgl"));
     setWindowTitle(QStringLiteral("物业交费管理"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    resize(1160, 660);
+    resize(1240, 660);
 
     auto *layout = new QVBoxLayout(this);
     auto *lists = new QHBoxLayout;
@@ -149,6 +149,8 @@ void TfrmWuyeFYjsgl::buildHouseholdSide(QBoxLayout *into)
     m_households->setObjectName(QStringLiteral("DBGridEh1"));
     m_households->setColumns(householdColumns());
     m_households->setRecordSet(m_householdModel);
+    // Room for the five columns without scrolling.
+    m_households->setMinimumWidth(440);
     side->addWidget(m_households, 1);
     into->addLayout(side, 0);
 
