@@ -98,30 +98,51 @@ CodeProposal CodeNumbering::nextCode(QSqlDatabase db, const QString &table, int 
 CodeProposal CodeNumbering::nextBillNo(QSqlDatabase db, const QString &prefix, const QDate &day, int width,
                                        const QString &table, const QString &column)
 {
-    if (!isIdentifier(table) || !isIdentifier(column))
-        return CodeProposal::failure(QStringLiteral("无效的表名或列名：%1.%2").arg(table, column));
+    return nextBillNo(db, prefix, day, width, {{table, column}});
+}
+
+CodeProposal CodeNumbering::nextBillNo(QSqlDatabase db, const QString &prefix, const QDate &day, int width,
+                                       const QList<NumberSource> &sources)
+{
     width = qMax(1, width);
     const QString stem = prefix + day.toString(QStringLiteral("yyyyMMdd"));
-    const db::Dialect dialect = db::Dialect::of(db);
-    const QString sql = QStringLiteral("select ") + column + QStringLiteral(" from ") + table
-                        + QStringLiteral(" where ") + column + QStringLiteral(" like :stem") + db::Dialect::likeEscape()
-                        + QStringLiteral(" and ") + dialect.endsWithDigits(column, width)
-                        + QStringLiteral(" order by ") + lengthOf(dialect, column) + QStringLiteral(" desc, ") + column
-                        + QStringLiteral(" desc");
+    const QString nextStem = prefix + day.addDays(1).toString(QStringLiteral("yyyyMMdd"));
+    // The day's numbers lie between its stem and the next day's in any
+    // collation, so an index finds them; the largest is chosen here.
+    QStringList selects;
+    for (const NumberSource &source : sources) {
+        if (!isIdentifier(source.table) || !isIdentifier(source.column))
+            return CodeProposal::failure(QStringLiteral("无效的表名或列名：%1.%2").arg(source.table, source.column));
+        const QString &c = source.column;
+        selects << QStringLiteral("select ") + c + QStringLiteral(" from ") + source.table + QStringLiteral(" where ")
+                       + c + QStringLiteral(" >= :from and ") + c + QStringLiteral(" < :to");
+    }
+    if (selects.isEmpty())
+        return CodeProposal::failure(QStringLiteral("no numbers to look at"));
 
     QSqlQuery query(db);
-    const QString pattern = db::Dialect::escapeLike(stem) + QLatin1Char('%');
-    if (!DataServices::Execute(query, sql, {{QStringLiteral(":stem"), pattern}}))
+    query.setForwardOnly(true);
+    if (!DataServices::Execute(query, selects.join(QStringLiteral(" union all ")),
+                               {{QStringLiteral(":from"), stem}, {QStringLiteral(":to"), nextStem}}))
         return CodeProposal::failure(failureText(query));
     // The serial is everything after the day's stem; numbers with other text
-    // there (typed by hand) are not part of the day's sequence.
+    // there (typed by hand) are not part of the day's sequence. A longer
+    // serial is the larger one: 1000 comes after 999.
+    QString largest;
     while (query.next()) {
-        const QString serial = query.value(0).toString().mid(stem.size());
-        if (serial.size() >= width && isDecimal(serial))
-            return CodeProposal::success(stem + DecimalDigits::increment(serial));
+        const QString code = query.value(0).toString();
+        if (!code.startsWith(stem, Qt::CaseInsensitive))
+            continue;
+        const QString serial = code.mid(stem.size());
+        if (serial.size() < width || !isDecimal(serial))
+            continue;
+        if (serial.size() > largest.size() || (serial.size() == largest.size() && serial > largest))
+            largest = serial;
     }
     if (query.lastError().isValid())
         return CodeProposal::failure(failureText(query));
+    if (!largest.isEmpty())
+        return CodeProposal::success(stem + DecimalDigits::increment(largest));
     return CodeProposal::success(stem + nextAfter(QString(), width));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantMap>
@@ -52,6 +53,16 @@ public:
                                    int width = 3,
                                    const QString &table = QStringLiteral("T_wyFKrec"),
                                    const QString &column = QStringLiteral("F_code"));
+
+    // The same over several places a number may have been used (the receipts
+    // stored and the money trail, which remembers cancelled ones too): the
+    // next number after the largest of them all, found in one statement.
+    struct NumberSource {
+        QString table;
+        QString column;
+    };
+    static CodeProposal nextBillNo(QSqlDatabase db, const QString &prefix, const QDate &day, int width,
+                                   const QList<NumberSource> &sources);
 
     // True for a plain SQL identifier (letters, digits, underscores).
     static bool isIdentifier(const QString &name);

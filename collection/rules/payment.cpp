@@ -57,7 +57,11 @@ PaymentResult Payments::take(const PaymentRequest &r) const
             return refused(PrepaymentAccounts::overdrawnMessage(balance));
     }
 
-    const CodeProposal receipt = CodeNumbering::nextBillNo(m_db, QString(), r.today, 3);
+    // The day's next number after those stored and those cancelled (the
+    // money trail keeps them): a cancelled receipt's number is never given again.
+    const CodeProposal receipt = CodeNumbering::nextBillNo(
+        m_db, QString(), r.today, 3,
+        {{QStringLiteral("T_wyFKrec"), QStringLiteral("F_code")}, {QStringLiteral("T_moneyTrail"), QStringLiteral("F_receipt")}});
     if (!receipt)
         return failed();
 
@@ -65,25 +69,21 @@ PaymentResult Payments::take(const PaymentRequest &r) const
     // add up to now must be what the cashier was shown.
     QSqlQuery mark(m_db);
     mark.prepare(QStringLiteral("update T_wyFYrec set F_JFflag = 1, F_JFcode = :code where F_ID = :id "
-                                "and F_mainID = :household and COALESCE(F_JFflag,0) = 0"));
+                                "and F_mainID = :household and COALESCE(F_JFflag,0) = 0 returning F_totalPrice"));
+    double settledTotal = 0;
     for (int id : r.feeIds) {
         mark.bindValue(QStringLiteral(":code"), receipt.code);
         mark.bindValue(QStringLiteral(":id"), id);
         mark.bindValue(QStringLiteral(":household"), r.household);
         if (!mark.exec())
             return failed();
-        if (mark.numRowsAffected() != 1)
+        if (!mark.next())
             return refused(raceMessage());
+        settledTotal += mark.value(0).toDouble();
+        mark.finish();
     }
-    QSqlQuery settled(m_db);
-    settled.prepare(QStringLiteral("select count(*), sum(F_totalPrice) from T_wyFYrec where F_JFcode = :code"));
-    settled.bindValue(QStringLiteral(":code"), receipt.code);
-    if (!settled.exec() || !settled.next())
-        return failed();
-    const double settledTotal = settled.value(1).toDouble();
-    if (settled.value(0).toInt() != r.feeIds.size() || qAbs(settledTotal - r.selectedTotal) > kCent)
+    if (qAbs(settledTotal - r.selectedTotal) > kCent)
         return refused(raceMessage());
-    settled.finish();
 
     QSqlQuery row(m_db);
     row.prepare(QStringLiteral("insert into T_wyFKrec(F_mainID,F_LDcode,F_XQname,F_FZcode,F_FZname,F_QFnum,F_QFprice,"

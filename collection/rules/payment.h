@@ -42,7 +42,7 @@ struct PaymentResult {
 
 // Takes a payment in one transaction, holding the receipt-number lock (and
 // the household's prepayment lock when the account pays): the day's next
-// receipt number, the ticked records marked paid only if nobody paid or
+// receipt number (never one a cancelled receipt had), the ticked records marked paid only if nobody paid or
 // changed them meanwhile, the receipt row, the prepayment withdrawal, the
 // money trail. Nothing of it is stored when any part fails.
 class Payments {

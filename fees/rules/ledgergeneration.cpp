@@ -103,7 +103,7 @@ bool LedgerGeneration::prepare(const LedgerRequest &request, QString *error)
                                   {QStringLiteral("F_Eamount"), end},
                                   {QStringLiteral("F_amount"), amount},
                                   {QStringLiteral("F_totalPrice"), total},
-                                  {QStringLiteral("F_memo1"), QString()},
+                                  {QStringLiteral("F_memo1"), QStringLiteral("")},   // empty text, not NULL
                                   {QStringLiteral("F_SFtype"), fee.kind},
                                   {QStringLiteral("F_SFname"), fee.name},
                                   {QStringLiteral("F_editDate"), m_request.today}});

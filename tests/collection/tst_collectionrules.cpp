@@ -271,6 +271,12 @@ void TestCollectionRules::cancellingGivesEverythingBack()
     QCOMPARE(Reconciliation(db()).problems(), QStringList());
     QCOMPARE(ReceiptCancellation(db()).cancel(paid.receipt, QStringLiteral("admin"), m_today).status,
              RuleOutcome::Refused);
+
+    // The next payment of the day does not take the cancelled receipt's number.
+    const PaymentResult again = Payments(db(), AreaScope()).take(request({a}, 60));
+    QVERIFY(again.outcome.isDone());
+    QCOMPARE(paid.receipt, QStringLiteral("20261213001"));
+    QCOMPARE(again.receipt, QStringLiteral("20261213002"));
 }
 
 void TestCollectionRules::cancellingIsAllOrNothing()

@@ -95,6 +95,8 @@ QList<QPair<QString, QStringList>> modelTables()
         {"T_YSKrec", fieldNames({"F_ID", "F_mainID", "F_XQname", "F_LDcode", "F_FZname", "F_SFdate",
                                  "F_editDate", "F_billCode", "F_price", "F_empName", "F_memo1", "F_operFlag",
                                  "F_FZcode"})},
+        // The money trail, added beside the collection tables; none of them changes for it.
+        {"T_moneyTrail", fieldNames({"F_ID", "F_time", "F_OperName", "F_mainID", "F_receipt", "F_kind", "F_amount"})},
         // Repair and parts tables
         {"t_ZHBX", fieldNames({"F_ID", "F_code", "F_mainID", "F_XQname", "F_LDcode", "F_FZcode", "F_FZname",
                                "F_bxDate", "F_JDemp", "F_memo1", "F_WXemp", "F_xfDate", "F_MYtype", "F_memo2",

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "maintenance/rules/estategenerator.h"
+
+#include <QList>
+#include <QPair>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <functional>
+
+// What every case is handed: the database filled with the generated estate,
+// the number of houses asked for and how often each side runs.
+struct BenchContext {
+    QSqlDatabase db;
+    int houses = 0;
+    int repeats = 3;
+    maintenance::GeneratedEstate estate;
+};
+
+// The times of one case over its runs, in milliseconds: our own code, and
+// the bare engine doing the same work with plain statements. A case may also
+// time the steps of each side, to tell where the time goes.
+struct CaseResult {
+    QList<double> ours;
+    QList<double> bare;
+    QList<QPair<QString, double>> oursSteps;   // step name and time, every run appended
+    QList<QPair<QString, double>> bareSteps;
+    QString error;                             // set when the case could not run or the sides disagree
+
+    static CaseResult failed(const QString &error)
+    {
+        CaseResult r;
+        r.error = error;
+        return r;
+    }
+};
+
+// One line of the report. A new case is one function added to benchCases().
+struct BenchCase {
+    QString name;
+    std::function<CaseResult(BenchContext &)> run;
+};

@@ -1,0 +1,154 @@
+// velbench: how long the system's own code takes for a piece of work on a
+// generated estate, beside the bare engine doing the same work with plain
+// statements. One line per case; the ratio is ours / bare.
+//
+//   velbench --engine sqlite|postgres --houses N [--config FILE] [--repeat R]
+
+#include "bench/benchcases.h"
+#include "bench/benchdatabase.h"
+#include "bench/machine.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+void say(const QString &line)
+{
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+int fail(const QString &what)
+{
+    std::fprintf(stderr, "velbench: %s\n", qPrintable(what));
+    return 1;
+}
+
+double best(const QList<double> &times)
+{
+    return times.isEmpty() ? 0 : *std::min_element(times.cbegin(), times.cend());
+}
+
+// The best time of every step of one side, in the order the steps come.
+QString stepLine(const QString &side, const QList<QPair<QString, double>> &steps)
+{
+    QStringList names;
+    QHash<QString, double> fastest;
+    for (const auto &[name, ms] : steps) {
+        if (!names.contains(name))
+            names << name;
+        fastest[name] = fastest.contains(name) ? std::min(fastest.value(name), ms) : ms;
+    }
+    QStringList parts;
+    for (const QString &name : std::as_const(names))
+        parts << QStringLiteral("%1 %2 ms").arg(name).arg(fastest.value(name), 0, 'f', 1);
+    return QStringLiteral("    %1 by step (best of each): ").arg(side, -4) + parts.join(QStringLiteral(", "));
+}
+
+QString runsLine(const QString &side, const QList<double> &times)
+{
+    QStringList parts;
+    for (const double ms : times)
+        parts << QString::number(ms, 'f', 1);
+    return QStringLiteral("    %1 runs (ms): ").arg(side, -4) + parts.join(QStringLiteral(" "));
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Times the system's own code against the bare engine."));
+    parser.addHelpOption();
+    const QCommandLineOption engineOption(QStringLiteral("engine"), QStringLiteral("sqlite or postgres"),
+                                          QStringLiteral("engine"), QStringLiteral("sqlite"));
+    const QCommandLineOption housesOption(QStringLiteral("houses"), QStringLiteral("houses of the billed area"),
+                                          QStringLiteral("N"), QStringLiteral("10000"));
+    const QCommandLineOption configOption(QStringLiteral("config"),
+                                          QStringLiteral("Config.ini naming the PostgreSQL server to use "
+                                                         "instead of a throwaway one"),
+                                          QStringLiteral("FILE"));
+    const QCommandLineOption repeatOption(QStringLiteral("repeat"), QStringLiteral("runs of each side"),
+                                          QStringLiteral("R"), QStringLiteral("3"));
+    const QCommandLineOption monthsOption(QStringLiteral("months"), QStringLiteral("months billed before"),
+                                          QStringLiteral("M"), QStringLiteral("3"));
+    const QCommandLineOption stepsOption(QStringLiteral("steps"), QStringLiteral("also print every run and the steps of each side"));
+    parser.addOptions({engineOption, housesOption, configOption, repeatOption, monthsOption, stepsOption});
+    parser.process(app);
+
+    const QString engineName = parser.value(engineOption).toLower();
+    if (engineName != QStringLiteral("sqlite") && engineName != QStringLiteral("postgres"))
+        return fail(QStringLiteral("--engine is sqlite or postgres"));
+    bool ok = false;
+    // The database outlives the context, whose handle must be gone first.
+    BenchDatabase database;
+    BenchContext context;
+    context.houses = parser.value(housesOption).toInt(&ok);
+    if (!ok || context.houses < 1)
+        return fail(QStringLiteral("--houses wants a number above 0"));
+    context.repeats = parser.value(repeatOption).toInt(&ok);
+    if (!ok || context.repeats < 1)
+        return fail(QStringLiteral("--repeat wants a number above 0"));
+    const int months = parser.value(monthsOption).toInt(&ok);
+    if (!ok || months < 1)
+        return fail(QStringLiteral("--months wants a number above 0"));
+
+    QString error;
+    const db::Engine engine = engineName == QStringLiteral("postgres") ? db::Engine::Postgres : db::Engine::Sqlite;
+    if (!database.create(engine, parser.value(configOption), &error))
+        return fail(QStringLiteral("cannot create the database: ") + error);
+    context.db = database.db();
+
+    maintenance::EstateSize size;
+    size.areas = 1;
+    size.housesPerArea = context.houses;
+    size.months = months;
+    QElapsedTimer generation;
+    generation.start();
+    if (!maintenance::EstateGenerator(size).generate(context.db, &context.estate, &error))
+        return fail(QStringLiteral("cannot generate the estate: ") + error);
+    std::fprintf(stderr, "velbench: estate of %d houses, %d fee records generated in %.1f s\n",
+                 context.estate.houses, context.estate.feeRecords, double(generation.elapsed()) / 1000);
+
+    say(QStringLiteral("velbench: engine %1, houses %2, machine %3, best of %4 runs per side")
+            .arg(database.description())
+            .arg(context.houses)
+            .arg(machineDescription())
+            .arg(context.repeats));
+    say(QStringLiteral("%1 %2 %3 %4")
+            .arg(QStringLiteral("case"), -24)
+            .arg(QStringLiteral("ours ms"), 10)
+            .arg(QStringLiteral("bare ms"), 10)
+            .arg(QStringLiteral("ratio"), 7));
+    int failures = 0;
+    for (const BenchCase &benchCase : benchCases()) {
+        const CaseResult result = benchCase.run(context);
+        if (!result.error.isEmpty()) {
+            say(QStringLiteral("%1 failed: %2").arg(benchCase.name, result.error));
+            ++failures;
+            continue;
+        }
+        const double ours = best(result.ours);
+        const double bare = best(result.bare);
+        say(QStringLiteral("%1 %2 %3 %4")
+                .arg(benchCase.name, -24)
+                .arg(ours, 10, 'f', ours < 10 ? 3 : 1)
+                .arg(bare, 10, 'f', bare < 10 ? 3 : 1)
+                .arg(bare > 0 ? QString::number(ours / bare, 'f', 2) : QStringLiteral("-"), 7));
+        if (parser.isSet(stepsOption)) {
+            say(runsLine(QStringLiteral("ours"), result.ours));
+            say(runsLine(QStringLiteral("bare"), result.bare));
+            if (!result.oursSteps.isEmpty())
+                say(stepLine(QStringLiteral("ours"), result.oursSteps));
+            if (!result.bareSteps.isEmpty())
+                say(stepLine(QStringLiteral("bare"), result.bareSteps));
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
