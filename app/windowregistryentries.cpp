@@ -1,4 +1,5 @@
 #include "app/windowregistry.h"
+#include "collection/cashdesk/cashdeskwindows.h"
 #include "collection/prepayments/prepaymentwindows.h"
 #include "collection/queries/querywindows.h"
 #include "estate/areas/areaswindows.h"
@@ -16,6 +17,7 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerEstateWindows(registry);
     registerFeeItemWindows(registry);
     registerPayableFeeWindows(registry);
+    registerCashDeskWindows(registry);
     registerPrepaymentWindows(registry);
     registerQueryWindows(registry);
 }

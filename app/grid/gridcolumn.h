@@ -22,6 +22,10 @@ struct GridColumn {
     // A date column whose empty-date and open-end markers show as empty
     // cells; a window's designed option, not stored in cfg_Grid.
     bool markerDatesEmpty = false;
+    // A flag column shown as a tick box the user ticks with one click, even in
+    // a grid that is otherwise read-only (the cash desk's "交费"); a designed
+    // option, not stored in cfg_Grid.
+    bool tickBox = false;
 
     bool operator==(const GridColumn &other) const = default;
 };

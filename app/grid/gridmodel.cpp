@@ -269,8 +269,12 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.column() >= m_columns.size() || index.row() >= m_rows)
         return QVariant();
     const GridColumn &c = m_columns.at(index.column());
+    if (c.tickBox && role == Qt::CheckStateRole)
+        return rawValue(index.row(), index.column()).toDouble() != 0 ? Qt::Checked : Qt::Unchecked;
     switch (role) {
     case Qt::DisplayRole:
+        if (c.tickBox)
+            return QVariant();
         return formatValue(rawValue(index.row(), index.column()), c.displayFormat);
     case Qt::EditRole:
     case RawValueRole:
@@ -305,6 +309,12 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() < m_columns.size() && m_columns.at(index.column()).tickBox) {
+        const QModelIndex si = sourceIndex(index.row(), index.column());
+        if (si.isValid() && (m_source->flags(si) & Qt::ItemIsEditable))
+            f |= Qt::ItemIsUserCheckable;
+        return f;
+    }
     if (!m_editable || index.column() >= m_columns.size() || m_columns.at(index.column()).readOnly)
         return f;
     // The record set has the last word: a batch keeps locked rows and columns.
@@ -316,6 +326,12 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    if (role == Qt::CheckStateRole) {
+        if (!(flags(index) & Qt::ItemIsUserCheckable))
+            return false;
+        const int ticked = value.toInt() == Qt::Checked ? 1 : 0;
+        return m_source->setData(sourceIndex(index.row(), index.column()), ticked, Qt::EditRole);
+    }
     if (role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     return m_source->setData(sourceIndex(index.row(), index.column()), value, Qt::EditRole);

@@ -173,7 +173,9 @@ void ReportDesignerDialog::buildPageBox()
     for (QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::B5,
                                      QPageSize::Letter, QPageSize::Legal})
         m_paper->addItem(QPageSize::name(id), int(id));
-    m_paper->setCurrentIndex(qMax(0, m_paper->findData(int(m_template.pageSize))));
+    m_paper->addItem(QStringLiteral("241×140 mm 连续纸"), int(QPageSize::Custom));
+    m_paper->setCurrentIndex(qMax(0, m_paper->findData(int(m_template.paperSize.isValid() ? QPageSize::Custom
+                                                                                           : m_template.pageSize))));
     m_orientation = new QComboBox(box);
     m_orientation->setObjectName(QStringLiteral("cbbOrientation"));
     m_orientation->addItem(QStringLiteral("纵向"), int(QPageLayout::Portrait));
@@ -307,7 +309,10 @@ void ReportDesignerDialog::bandPageBreakEdited(bool pageBreak)
 
 void ReportDesignerDialog::pageEdited()
 {
-    m_template.pageSize = QPageSize::PageSizeId(m_paper->currentData().toInt());
+    const auto paper = QPageSize::PageSizeId(m_paper->currentData().toInt());
+    const bool continuous = paper == QPageSize::Custom;
+    m_template.pageSize = continuous ? QPageSize::A4 : paper;
+    m_template.paperSize = continuous ? ReportTemplate::continuousForm() : QSizeF();
     m_template.orientation = QPageLayout::Orientation(m_orientation->currentData().toInt());
     m_template.margins = QMarginsF(m_margins[0]->value(), m_margins[1]->value(),
                                    m_margins[2]->value(), m_margins[3]->value());

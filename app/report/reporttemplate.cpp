@@ -33,14 +33,20 @@ ReportTemplate ReportTemplate::empty()
 
 QPageLayout ReportTemplate::pageLayout() const
 {
-    return QPageLayout(QPageSize(pageSize), orientation, margins, QPageLayout::Millimeter);
+    const QPageSize paper = paperSize.isValid()
+                                ? QPageSize(paperSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch)
+                                : QPageSize(pageSize);
+    return QPageLayout(paper, orientation, margins, QPageLayout::Millimeter);
 }
 
 void ReportTemplate::setPageLayout(const QPageLayout &layout)
 {
     pageSize = layout.pageSize().id();
-    if (pageSize == QPageSize::Custom)
+    paperSize = QSizeF();
+    if (pageSize == QPageSize::Custom) {
         pageSize = QPageSize::A4;
+        paperSize = layout.pageSize().size(QPageSize::Millimeter);
+    }
     orientation = layout.orientation();
     margins = layout.margins(QPageLayout::Millimeter);
 }

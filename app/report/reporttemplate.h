@@ -5,6 +5,7 @@
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QSizeF>
 #include <QString>
 
 #include "app/report/reportlistlayout.h"
@@ -85,8 +86,13 @@ public:
     // A4 portrait with 10 mm margins and no bands: the layout a missing
     // template starts from.
     static ReportTemplate empty();
+    // The continuous receipt form: 241 mm wide, half of an 11-inch fold.
+    static QSizeF continuousForm() { return QSizeF(241, 140); }
 
     QPageSize::PageSizeId pageSize = QPageSize::A4;
+    // A paper of its own size in mm, used instead of pageSize when valid:
+    // continuous forms of pin-feed printers (241 mm wide) have no standard name.
+    QSizeF paperSize;
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMarginsF margins{10, 10, 10, 10};
     QList<ReportBand> bands;

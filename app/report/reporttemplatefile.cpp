@@ -44,6 +44,23 @@ QPageSize::PageSizeId paperId(const QString &name)
     return QPageSize::A4;
 }
 
+// A paper of its own size is written as width x height in mm: "241x140".
+QString paperSizeText(const QSizeF &mm)
+{
+    return QString::number(mm.width()) + QLatin1Char('x') + QString::number(mm.height());
+}
+
+QSizeF paperSizeFromText(const QString &text)
+{
+    const QStringList parts = text.trimmed().toLower().split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return QSizeF();
+    bool okWidth = false;
+    bool okHeight = false;
+    const QSizeF size(parts.at(0).trimmed().toDouble(&okWidth), parts.at(1).trimmed().toDouble(&okHeight));
+    return okWidth && okHeight && size.width() > 0 && size.height() > 0 ? size : QSizeF();
+}
+
 QString alignmentText(Qt::Alignment a)
 {
     QString h = QStringLiteral("left");
@@ -277,7 +294,8 @@ bool ReportTemplateFile::save(const QString &path, const ReportTemplate &report,
 QByteArray ReportTemplateFile::toJson(const ReportTemplate &report)
 {
     QJsonObject page;
-    page.insert(QStringLiteral("size"), paperName(report.pageSize));
+    page.insert(QStringLiteral("size"), report.paperSize.isValid() ? paperSizeText(report.paperSize)
+                                                                    : paperName(report.pageSize));
     page.insert(QStringLiteral("orientation"), report.orientation == QPageLayout::Landscape
                                                    ? QStringLiteral("landscape")
                                                    : QStringLiteral("portrait"));
@@ -329,7 +347,9 @@ bool ReportTemplateFile::fromJson(const QByteArray &json, ReportTemplate *out, Q
     }
     ReportTemplate report;
     const QJsonObject page = root.value(QStringLiteral("page")).toObject();
-    report.pageSize = paperId(page.value(QStringLiteral("size")).toString());
+    const QString size = page.value(QStringLiteral("size")).toString();
+    report.paperSize = paperSizeFromText(size);
+    report.pageSize = report.paperSize.isValid() ? QPageSize::A4 : paperId(size);
     report.orientation = page.value(QStringLiteral("orientation")).toString() == QLatin1String("landscape")
                              ? QPageLayout::Landscape
                              : QPageLayout::Portrait;

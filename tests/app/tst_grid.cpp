@@ -3,6 +3,7 @@
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridmodel.h"
 #include "app/grid/gridview.h"
+#include "app/grid/pendingbatchmodel.h"
 #include "app/grid/tdlgeditcurlist.h"
 #include "app/grid/tfrmdispfieldxz.h"
 #include "app/rules/numberformat.h"
@@ -17,6 +18,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 
 // The data grid: settings kept in cfg_Grid, display formats by class,
@@ -43,6 +46,7 @@ private slots:
     void snapshotHoldsHiddenColumnsAndRawValues();
     void reopeningStartsOnFirstRowAndKeepsLayout();
     void askColumnValue();
+    void tickColumnTakesAClickInAReadOnlyGrid();
 
 private:
     static void addFeeItem(const QString &code, const QString &name, double price, const QString &memo);
@@ -441,6 +445,59 @@ void TestGrid::askColumnValue()
         dialog->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
     });
     QCOMPARE(AskColumnValue(QStringLiteral("F_FZname")), QString());
+}
+
+// A tick column (the cash desk's "交费") is ticked with one click although
+// the grid takes no typing; the value goes to the record set as 1 or 0 and
+// the cell shows the box, not the number. A record set that refuses changes
+// shows the box without letting it be ticked.
+void TestGrid::tickColumnTakesAClickInAReadOnlyGrid()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    PendingBatch batch;
+    batch.load({QStringLiteral("F_ID"), QStringLiteral("F_JFflag"), QStringLiteral("F_name")},
+               {{{QStringLiteral("F_ID"), 1}, {QStringLiteral("F_JFflag"), 0}, {QStringLiteral("F_name"), QStringLiteral("水费")}},
+                {{QStringLiteral("F_ID"), 2}, {QStringLiteral("F_JFflag"), 1}, {QStringLiteral("F_name"), QStringLiteral("电费")}}});
+    PendingBatchModel records(&batch);
+    GridView grid;
+    GridColumn tick;
+    tick.fieldName = QStringLiteral("F_JFflag");
+    tick.caption = QStringLiteral("交费");
+    tick.tickBox = true;
+    GridColumn name;
+    name.fieldName = QStringLiteral("F_name");
+    name.caption = QStringLiteral("费项名称");
+    grid.setColumns({tick, name});
+    grid.setRecordSet(&records);
+    grid.resize(300, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    const QModelIndex first = grid.model()->index(0, 0);
+    QCOMPARE(first.data(Qt::DisplayRole), QVariant());
+    QCOMPARE(first.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QCOMPARE(grid.model()->index(1, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QVERIFY(!(grid.model()->flags(grid.model()->index(0, 1)) & Qt::ItemIsEditable));
+
+    QStyleOptionViewItem option;
+    option.initFrom(grid.viewport());
+    option.rect = grid.visualRect(first);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = grid.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &grid);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box.center());
+    QCOMPARE(batch.value(0, QStringLiteral("F_JFflag")).toInt(), 1);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, box.center());
+    QCOMPARE(batch.value(0, QStringLiteral("F_JFflag")).toInt(), 0);
+
+    addFeeItem(QStringLiteral("001"), QStringLiteral("水费"), 1, QString());
+    QSqlQueryModel stored;
+    openFeeItems(&stored);
+    tick.fieldName = QStringLiteral("F_SFprice");
+    grid.setColumns({tick, name});
+    grid.setRecordSet(&stored);
+    QCOMPARE(grid.rowCount(), 1);
+    QVERIFY(!(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsUserCheckable));
 }
 
 VEL_DB_TEST_MAIN(TestGrid)

@@ -41,6 +41,7 @@ const ExpectedWindow kWindows[] = {
     {"301", "TfrmFCinfoGL", "房屋信息档案管理", 0},
     // The caption names the fee item chosen; the seeded database has none.
     {"303", "TfrmWYFYscgl", "应交物业费用管理-->", 0},
+    {"304", "TfrmWuyeFYjsgl", "物业交费管理", 0},
     {"305", "TfrmWYyskGL", "预收款管理", 0},
     {"306", "TfrmCarPosGL", "车位管理", 0},
     {"308", "TfrmYJinfoGL", "建议意见管理", 0},

@@ -1,0 +1,82 @@
+#include "collection/cashdesk/tdlgfkman.h"
+
+#include "app/recordmanager/numberedit.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TdlgFKman::TdlgFKman(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TdlgFKman"));
+    setWindowTitle(QStringLiteral("收费窗口"));
+    setMinimumWidth(300);
+    auto *layout = new QVBoxLayout(this);
+    // The caption of the cash-only variant of this dialog; not shown here.
+    m_caption = new QLabel(QStringLiteral("现金收费窗口"), this);
+    m_caption->setObjectName(QStringLiteral("Label5"));
+    m_caption->hide();
+    layout->addWidget(m_caption);
+
+    auto *form = new QFormLayout;
+    m_balance = amountField(QStringLiteral("ceBankPrice"), false);
+    m_settled = amountField(QStringLiteral("ceJSprice"), false);
+    m_discount = amountField(QStringLiteral("ceYHprice"), true);
+    m_toPay = amountField(QStringLiteral("ceSJprice"), false);
+    form->addRow(QStringLiteral("帐户余额："), m_balance);
+    form->addRow(QStringLiteral("本次结款："), m_settled);
+    form->addRow(QStringLiteral("优惠金额："), m_discount);
+    form->addRow(QStringLiteral("实结金额："), m_toPay);
+    layout->addLayout(form);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    auto *close = new QPushButton(QStringLiteral("关闭"), this);
+    close->setObjectName(QStringLiteral("btnClose"));
+    buttons->addWidget(ok);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    connect(m_discount, &NumberEdit::valueChanged, this,
+            [this] { m_toPay->setValue(m_settled->value() - m_discount->value()); });
+    m_discount->setFocus();
+}
+
+NumberEdit *TdlgFKman::amountField(const QString &name, bool editable)
+{
+    auto *field = new NumberEdit(this);
+    field->setObjectName(name);
+    field->setReadOnly(!editable);
+    field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    field->setMinimumWidth(160);
+    if (!editable)
+        field->setFocusPolicy(Qt::NoFocus);
+    return field;
+}
+
+void TdlgFKman::setAmounts(const Amounts &amounts)
+{
+    m_balance->setValue(amounts.balance);
+    m_settled->setValue(amounts.settled);
+    m_discount->setValue(amounts.discount);
+    // Set last: the discount's handler would have overwritten it.
+    m_toPay->setValue(amounts.toPay);
+}
+
+TdlgFKman::Amounts TdlgFKman::amounts() const
+{
+    return {m_balance->value(), m_settled->value(), m_discount->value(), m_toPay->value()};
+}
+
+void TdlgFKman::setDisplayFormat(const QString &format)
+{
+    for (NumberEdit *field : {m_balance, m_settled, m_discount, m_toPay})
+        field->setDisplayFormat(format);
+}
