@@ -4,6 +4,7 @@
 #include "db/dialect.h"
 #include "db/transactionguard.h"
 #include "estate/rules/housestatus.h"
+#include "estate/rules/roomlookup.h"
 
 #include <QSqlQuery>
 
@@ -127,15 +128,9 @@ std::optional<estate::SoldHouse> MeterReadings::pickedHouse(int id, bool byUsage
 
 std::optional<int> MeterReadings::houseOfRoom(const QString &room) const
 {
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("select F_ID from T_FCinfo where F_code = :room"));
-    q.bindValue(QStringLiteral(":room"), room.trimmed());
-    if (!q.exec() || !q.next())
-        return std::nullopt;
-    const int id = q.value(0).toInt();
-    if (q.next())
-        return std::nullopt;
-    return id;
+    if (const std::optional<estate::SoldHouse> house = estate::RoomLookup::single(room, m_db))
+        return house->id;
+    return std::nullopt;
 }
 
 std::optional<estate::SoldHouse> MeterReadings::houseById(int id) const
