@@ -3,12 +3,16 @@
 #include "app/report/reports.h"
 #include "cashdeskfixture.h"
 #include "dbtestmain.h"
+#include "estate/areas/tfrmxqinfogl.h"
 #include "estate/rules/houserules.h"
+#include "fees/feeitems/tfrmfyinfogl.h"
 #include "fees/payablefees/tfrmwyfyscgl.h"
 #include "scriptedmessages.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -32,8 +36,8 @@ void typeNumber(QWidget *window, const char *name, const QString &text)
 
 }  // namespace
 
-// One billing month through the windows, as the office lives it: houses in
-// an area, the area billed for the service fee, a water reading entered, and
+// One billing month through the windows, as the office lives it: an area
+// and its fee items set up, houses in the area, the area billed for the service fee, a water reading entered, and
 // the household paying at the cash desk with a discount, its receipt printed.
 class TestBillingMonth : public QObject {
     Q_OBJECT
@@ -44,6 +48,9 @@ private slots:
     void aMonthFromBillingToReceipt();
 
 private:
+    // The area and the two fee items, typed into their own windows.
+    void createTheArea();
+    void createTheFeeItems();
     void addHousehold(const QString &room, const QString &owner, double area);
     void billTheArea();
     void enterTheReading();
@@ -132,20 +139,50 @@ void TestBillingMonth::enterTheReading()
     QVERIFY(opened);
 }
 
+void TestBillingMonth::createTheArea()
+{
+    TfrmXQinfoGL areas;
+    areas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&areas));
+    areas.findChild<QToolButton *>(QStringLiteral("tbNew"))->click();
+    areas.findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(kSunny);
+    areas.findChild<QToolButton *>(QStringLiteral("tbSave"))->click();
+    QCOMPARE(count(QStringLiteral("T_XQinfo")), 1);
+}
+
+void TestBillingMonth::createTheFeeItems()
+{
+    TfrmFYinfoGL items;
+    items.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&items));
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *edit = QApplication::activeModalWidget();
+        QVERIFY(edit);
+        opened = true;
+        const QList<std::tuple<QString, QString, double>> fees{{kService, QStringLiteral("按面积"), 1.5},
+                                                               {kWater, QStringLiteral("按用量"), 2.0}};
+        for (const auto &[name, kind, price] : fees) {
+            edit->findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(name);
+            edit->findChild<QComboBox *>(QStringLiteral("cbbSFtype"))->setEditText(kind);
+            edit->findChild<NumberEdit *>(QStringLiteral("ceSFprice"))->setValue(price);
+            edit->findChild<QComboBox *>(QStringLiteral("cbbXQname"))->setEditText(kSunny);
+            edit->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(name == kService);
+            edit->findChild<QAbstractButton *>(QStringLiteral("Button1"))->click();
+        }
+    });
+    items.findChild<QToolButton *>(QStringLiteral("tbNew"))->click();
+    QVERIFY(opened);
+    QCOMPARE(count(QStringLiteral("T_FYinfo")), 2);
+}
+
 void TestBillingMonth::aMonthFromBillingToReceipt()
 {
     if (!havePdfText())
         QSKIP("pdftotext (poppler-utils) is not installed: the printed receipt cannot be read back");
     ScriptedMessages messages(AnswerYes);
-    insertRow(QStringLiteral("T_XQinfo"), {{QStringLiteral("F_code"), QStringLiteral("001")}, {QStringLiteral("F_name"), kSunny}});
-    insertRow(QStringLiteral("T_FYinfo"), {{QStringLiteral("F_code"), QStringLiteral("001")},
-                                           {QStringLiteral("F_name"), kService},
-                                           {QStringLiteral("F_SFtype"), QStringLiteral("按面积")},
-                                           {QStringLiteral("F_SFprice"), 1.5}});
-    insertRow(QStringLiteral("T_FYinfo"), {{QStringLiteral("F_code"), QStringLiteral("002")},
-                                           {QStringLiteral("F_name"), kWater},
-                                           {QStringLiteral("F_SFtype"), QStringLiteral("按用量")},
-                                           {QStringLiteral("F_SFprice"), 2.0}});
+    createTheArea();
+    createTheFeeItems();
     addHousehold(QStringLiteral("101"), QStringLiteral("张三"), 80);
     addHousehold(QStringLiteral("102"), QStringLiteral("李四"), 90);
 
