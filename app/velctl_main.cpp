@@ -21,6 +21,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
+    {"demo", "demo [--houses N] [--months M] [--force]", cli::demo},
     {"bill", "bill --area NAME --item NAME --date yyyy-MM-dd [--deadline yyyy-MM-dd] [--again] [--json]", cli::bill},
     {"pay", "pay --house ID (--records ID,ID...|--all) [--method TEXT] [--tendered X] [--discount X] "
             "[--date yyyy-MM-dd] [--json]",

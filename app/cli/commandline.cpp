@@ -1,6 +1,8 @@
 #include "app/cli/commandline.h"
 
 #include "app/rules/appconfig.h"
+#include "app/rules/databasebuilder.h"
+#include "db/databaseadmin.h"
 #include "db/connection.h"
 
 #include <QJsonDocument>
@@ -67,6 +69,24 @@ bool connectDatabase(const QStringList &arguments)
         return false;
     }
     return true;
+}
+
+bool connectCreatingDatabase(const QStringList &arguments, bool *created)
+{
+    *created = false;
+    AppConfig config(AppConfig::locate(arguments));
+    QString error;
+    db::DbSettings settings;
+    bool found = false;
+    if (!config.load(&error) || !config.toDbSettings(&settings, &error)
+        || !db::DatabaseAdmin(settings).exists(&found, &error)
+        || (!found && !DatabaseBuilder::create(settings, config.backupFolder(), &error))) {
+        std::fprintf(stderr, "velctl: cannot create the database of %s: %s\n", qPrintable(config.path()),
+                     qPrintable(error));
+        return false;
+    }
+    *created = !found;
+    return connectDatabase(arguments);
 }
 
 QSqlDatabase database()

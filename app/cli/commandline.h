@@ -38,6 +38,9 @@ private:
 // or the one beside the program, as the default connection; says why not on
 // standard error.
 bool connectDatabase(const QStringList &arguments);
+// The same, creating the database with its tables and seed rows first when
+// it does not exist yet; *created tells whether it did.
+bool connectCreatingDatabase(const QStringList &arguments, bool *created);
 QSqlDatabase database();
 
 // What a subcommand prints: one or two plain lines, or with --json one JSON

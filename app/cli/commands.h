@@ -10,5 +10,6 @@ int reconcile(const QStringList &arguments);
 int bill(const QStringList &arguments);
 int pay(const QStringList &arguments);
 int cancel(const QStringList &arguments);
+int demo(const QStringList &arguments);
 
 }  // namespace cli

@@ -15,6 +15,7 @@ class TestVelctl : public QObject {
 private slots:
     void init();
     void cleanup();
+    void demoEstateReconcilesAndIsNeverMergedIntoData();
     void billsAnAreaOnceAMonthUnlessAskedAgain();
     void paysAndCancelsLeavingTheMoneyReconciled();
     void refusesBadInputWithAMessage_data();
@@ -52,6 +53,31 @@ double TestVelctl::scalar(const QString &sql, const QVariantMap &binds) const
     if (!q.exec() || !q.next())
         return -1;
     return q.value(0).toDouble();
+}
+
+void TestVelctl::demoEstateReconcilesAndIsNeverMergedIntoData()
+{
+    // init generated an estate already: a demonstration would mix with it.
+    const double houses = scalar(QStringLiteral("select count(*) from T_FCinfo"));
+    const QStringList demo{QStringLiteral("demo"), QStringLiteral("--houses"), QStringLiteral("30"),
+                           QStringLiteral("--months"), QStringLiteral("3")};
+    const VelctlFixture::Run refused = m_fixture->velctl(demo);
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("--force")), qPrintable(refused.err));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from T_FCinfo")), houses);
+
+    const VelctlFixture::Run made = m_fixture->velctl(demo + QStringList{QStringLiteral("--force"), QStringLiteral("--json")});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from T_FCinfo")), 30.0);
+    QCOMPARE(scalar(QStringLiteral("select count(distinct F_SFdate) from T_wyFYrec")), 3.0);
+    for (const char *table : {"T_carPos", "T_publicSet", "T_BJinfo", "T_XLinfo", "T_YSKrec", "T_wyFKrec"})
+        QVERIFY2(scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)) > 0, table);
+    QVERIFY(scalar(QStringLiteral("select count(*) from T_wyFYrec where COALESCE(F_JFflag,0) = 0")) > 0);
+    const VelctlFixture::Run reconciled = m_fixture->velctl({QStringLiteral("reconcile")});
+    QVERIFY2(reconciled.exitCode == 0, qPrintable(reconciled.out + reconciled.err));
+
+    const VelctlFixture::Run bad = m_fixture->velctl({QStringLiteral("demo"), QStringLiteral("--houses"), QStringLiteral("many")});
+    QCOMPARE(bad.exitCode, 2);
 }
 
 void TestVelctl::billsAnAreaOnceAMonthUnlessAskedAgain()
