@@ -11,5 +11,6 @@ int bill(const QStringList &arguments);
 int pay(const QStringList &arguments);
 int cancel(const QStringList &arguments);
 int demo(const QStringList &arguments);
+int exportList(const QStringList &arguments);
 
 }  // namespace cli

@@ -18,6 +18,7 @@ private slots:
     void demoEstateReconcilesAndIsNeverMergedIntoData();
     void billsAnAreaOnceAMonthUnlessAskedAgain();
     void paysAndCancelsLeavingTheMoneyReconciled();
+    void exportsAWindowsListAsSpreadsheetOrReport();
     void refusesBadInputWithAMessage_data();
     void refusesBadInputWithAMessage();
 
@@ -145,6 +146,29 @@ void TestVelctl::paysAndCancelsLeavingTheMoneyReconciled()
     const VelctlFixture::Run reconciled = m_fixture->velctl({QStringLiteral("reconcile"), QStringLiteral("--json")});
     QCOMPARE(reconciled.exitCode, 0);
     QCOMPARE(QJsonDocument::fromJson(reconciled.out.toUtf8()).object().value(QStringLiteral("count")).toInt(), 0);
+}
+
+void TestVelctl::exportsAWindowsListAsSpreadsheetOrReport()
+{
+    QTemporaryDir out;
+    const double owing = scalar(QStringLiteral("select count(distinct F_mainID) from T_wyFYrec where COALESCE(F_JFflag,0) = 0"));
+    for (const QString &file : {QStringLiteral("arrears.xlsx"), QStringLiteral("arrears.pdf")}) {
+        const QString path = out.filePath(file);
+        const VelctlFixture::Run run =
+            m_fixture->velctl({QStringLiteral("export"), QStringLiteral("TfrmWYQKbillTJ"), QStringLiteral("--out"), path});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+        // The arrears list has a row for every household that owes.
+        QVERIFY2(run.out.contains(QStringLiteral(": %1 rows written").arg(int(owing))), qPrintable(run.out));
+        QVERIFY(QFileInfo(path).size() > 1000);
+    }
+    const VelctlFixture::Run unknown = m_fixture->velctl(
+        {QStringLiteral("export"), QStringLiteral("TfrmNoSuchWindow"), QStringLiteral("--out"), out.filePath(QStringLiteral("x.xlsx"))});
+    QCOMPARE(unknown.exitCode, 2);
+    QVERIFY2(unknown.err.contains(QStringLiteral("no window named TfrmNoSuchWindow")), qPrintable(unknown.err));
+    QVERIFY(!QFileInfo::exists(out.filePath(QStringLiteral("x.xlsx"))));
+    const VelctlFixture::Run badFile = m_fixture->velctl(
+        {QStringLiteral("export"), QStringLiteral("TfrmWYQKbillTJ"), QStringLiteral("--out"), out.filePath(QStringLiteral("x.doc"))});
+    QCOMPARE(badFile.exitCode, 2);
 }
 
 void TestVelctl::refusesBadInputWithAMessage_data()
