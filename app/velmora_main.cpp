@@ -10,7 +10,11 @@
 #include "app/rules/startup.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QThread>
+#include <QTimer>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -34,6 +38,13 @@ int runConnectedClient(QApplication &app, const Startup &startup, std::unique_pt
     splash->setStatus(Startup::kLoggingIn);
     splash.reset();
 
+    // velbench times the start up to here: the login dialog on the screen.
+    if (qEnvironmentVariableIsSet("VELMORA_EXIT_AT_LOGIN"))
+        QTimer::singleShot(0, [] {
+            std::fprintf(stderr, "login dialog shown\n");
+            if (auto *login = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                login->reject();
+        });
     if (!window.ShowLogin(LoginRules::StartUp))
         return 0;
     window.show();

@@ -2,11 +2,13 @@
 
 #include "app/rules/appconfig.h"
 #include "app/rules/databasebuilder.h"
+#include "app/rules/passwordcodec.h"
 #include "db/connection.h"
 #include "db/databaseadmin.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 
 namespace {
@@ -60,7 +62,8 @@ bool BenchDatabase::create(db::Engine engine, const QString &configFile, QString
         }
         m_settings.engine = db::Engine::Sqlite;
         m_settings.database = QStringLiteral("velbench");
-        m_settings.sqliteFile = QDir(m_folder.path()).filePath(QStringLiteral("velbench.db"));
+        // In the data folder of the Config.ini beside it, as the programs look for it.
+        m_settings.sqliteFile = QDir(m_folder.path()).filePath(QStringLiteral("data/velbench.db"));
         m_where = QStringLiteral("file in a temporary folder");
     } else if (!serverSettings(configFile, &m_settings, error)) {
         return false;
@@ -69,6 +72,26 @@ bool BenchDatabase::create(db::Engine engine, const QString &configFile, QString
         return false;
     m_created = true;
     return db::openConnection(m_settings, kConnection, error);
+}
+
+QString BenchDatabase::writeConfig(QString *error) const
+{
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("Config.ini"));
+    QFile ini(path);
+    QString text = QStringLiteral("[DBconn]\ndriver=%1\nDatabase=%2\n")
+                       .arg(m_settings.engine == db::Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres"),
+                            m_settings.database);
+    if (m_settings.engine == db::Engine::Postgres)
+        text += QStringLiteral("server=%1:%2\nuser=%3\npassword=%4\nsslmode=%5\n")
+                    .arg(m_settings.host)
+                    .arg(m_settings.port)
+                    .arg(m_settings.user, SavePass(m_settings.password),
+                         m_settings.sslMode.isEmpty() ? QStringLiteral("prefer") : m_settings.sslMode);
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(text.toUtf8()) < 0) {
+        *error = QStringLiteral("cannot write ") + path;
+        return QString();
+    }
+    return path;
 }
 
 QSqlDatabase BenchDatabase::db() const
