@@ -7,6 +7,7 @@
 #include "app/grid/gridview.h"
 #include "app/headlesssession.h"
 #include "app/mainwindow.h"
+#include "app/report/reportpages.h"
 #include "app/recordmanager/inputs/tickdateedit.h"
 #include "app/recordmanager/recordwindow.h"
 #include "app/rules/appconfig.h"
@@ -148,14 +149,15 @@ bool previewFirstPage(const GridSnapshot &grid)
 {
     bool painted = false;
     const GridPreviewHandler before = setGridPreviewHandler([&](const GridPrinter &printer) {
-        const ReportDocument document = printer.layout(printer.defaultPageLayout());
-        QImage page(794, 1123, QImage::Format_RGB32);
+        // As the preview window does: the first page break, the first page.
+        const std::unique_ptr<ReportPageSource> pages = printer.pages(printer.defaultPageLayout());
+        pages->paginate(1);
+        QImage page(1123, 794, QImage::Format_RGB32);
         page.fill(Qt::white);
         QPainter painter(&page);
         painter.scale(96 / 25.4, 96 / 25.4);
-        if (document.pageCount() > 0)
-            ReportDocument::paint(&painter, document.pages.first());
-        painted = document.pageCount() > 0;
+        pages->paintPage(&painter, 0);
+        painted = pages->pageCount() > 0;
     });
     PrintGrid(grid, QStringLiteral("住户信息列表"), 0, QStringLiteral("date"), QString());
     setGridPreviewHandler(before);
