@@ -2,13 +2,11 @@
 
 #include "app/rules/appconfig.h"
 #include "app/rules/databasebuilder.h"
-#include "app/rules/passwordcodec.h"
 #include "db/connection.h"
 #include "db/databaseadmin.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 
 namespace {
@@ -77,21 +75,7 @@ bool BenchDatabase::create(db::Engine engine, const QString &configFile, QString
 QString BenchDatabase::writeConfig(QString *error) const
 {
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("Config.ini"));
-    QFile ini(path);
-    QString text = QStringLiteral("[DBconn]\ndriver=%1\nDatabase=%2\n")
-                       .arg(m_settings.engine == db::Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres"),
-                            m_settings.database);
-    if (m_settings.engine == db::Engine::Postgres)
-        text += QStringLiteral("server=%1:%2\nuser=%3\npassword=%4\nsslmode=%5\n")
-                    .arg(m_settings.host)
-                    .arg(m_settings.port)
-                    .arg(m_settings.user, SavePass(m_settings.password),
-                         m_settings.sslMode.isEmpty() ? QStringLiteral("prefer") : m_settings.sslMode);
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(text.toUtf8()) < 0) {
-        *error = QStringLiteral("cannot write ") + path;
-        return QString();
-    }
-    return path;
+    return AppConfig::writeFor(m_settings, path, error) ? path : QString();
 }
 
 QSqlDatabase BenchDatabase::db() const

@@ -197,7 +197,11 @@ CaseResult childFigure(const BenchContext &context, const QString &mode)
 
 }  // namespace
 
-CaseResult houseListFirstRows(BenchContext &context)
+namespace {
+
+// A list window until its first rows show, beside the bare query's first row.
+CaseResult firstRowsCase(BenchContext &context, const QString &action, const std::function<void(RecordWindow *)> &prepare,
+                         const QString &bareSql, const QVariantMap &binds = {})
 {
     QString error;
     ClientSession *session = ClientSession::open(context.configPath, &error);
@@ -207,35 +211,29 @@ CaseResult houseListFirstRows(BenchContext &context)
     for (int run = 0; run < context.repeats; ++run) {
         QElapsedTimer clock;
         clock.start();
-        std::unique_ptr<RecordWindow> w = session->window(QStringLiteral("Action301"), everyHouse);
+        std::unique_ptr<RecordWindow> w = session->window(action, prepare);
         if (!w || w->recordCount() == 0)
-            return CaseResult::failed(QStringLiteral("the house list shows no rows"));
+            return CaseResult::failed(QStringLiteral("the list of %1 shows no rows").arg(action));
         result.ours << benchsupport::milliseconds(clock);
-        result.bare << firstRowOf(context.db, QStringLiteral("select * from T_FCinfo order by F_XQname, F_LDcode, F_code"));
+        result.bare << firstRowOf(context.db, bareSql, binds);
     }
     return result;
 }
 
+}  // namespace
+
+CaseResult houseListFirstRows(BenchContext &context)
+{
+    return firstRowsCase(context, QStringLiteral("Action301"), everyHouse,
+                         QStringLiteral("select * from T_FCinfo order by F_XQname, F_LDcode, F_code"));
+}
+
 CaseResult payableFeeListFirstRows(BenchContext &context)
 {
-    QString error;
-    ClientSession *session = ClientSession::open(context.configPath, &error);
-    if (!session)
-        return CaseResult::failed(error);
-    CaseResult result;
-    for (int run = 0; run < context.repeats; ++run) {
-        QElapsedTimer clock;
-        clock.start();
-        std::unique_ptr<RecordWindow> w = session->window(QStringLiteral("Action303"), everyRecordOfTheFirstItem);
-        if (!w || w->recordCount() == 0)
-            return CaseResult::failed(QStringLiteral("the payable-fee list shows no rows"));
-        result.ours << benchsupport::milliseconds(clock);
-        result.bare << firstRowOf(context.db,
-                                  QStringLiteral("select * from T_wyFYrec where F_SFname = :item and "
-                                                 "COALESCE(F_GTflag,0) = 0 order by F_editDate"),
-                                  {{QStringLiteral(":item"), context.estate.feeItems.first().name}});
-    }
-    return result;
+    return firstRowsCase(context, QStringLiteral("Action303"), everyRecordOfTheFirstItem,
+                         QStringLiteral("select * from T_wyFYrec where F_SFname = :item and "
+                                        "COALESCE(F_GTflag,0) = 0 order by F_editDate"),
+                         {{QStringLiteral(":item"), context.estate.feeItems.first().name}});
 }
 
 CaseResult printPreviewFirstPage(BenchContext &context)

@@ -3,12 +3,11 @@
 #include "testdatabase.h"
 
 #include "app/rules/databasebuilder.h"
-#include "app/rules/passwordcodec.h"
+#include "app/rules/appconfig.h"
 #include "db/connection.h"
 #include "db/databaseadmin.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 
 VelctlFixture::VelctlFixture()
@@ -24,19 +23,11 @@ VelctlFixture::VelctlFixture()
         qWarning("cannot create the database: %s", qPrintable(error));
         return;
     }
-    QFile ini(configPath());
-    if (!ini.open(QIODevice::WriteOnly))
+    m_settings.sslMode = QStringLiteral("disable");
+    if (!AppConfig::writeFor(m_settings, configPath(), &error)) {
+        qWarning("%s", qPrintable(error));
         return;
-    QString text = QStringLiteral("[DBconn]\ndriver=%1\nDatabase=%2\n")
-                       .arg(m_settings.engine == db::Engine::Sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres"),
-                            m_settings.database);
-    if (m_settings.engine == db::Engine::Postgres)
-        text += QStringLiteral("server=%1:%2\nuser=%3\npassword=%4\nsslmode=disable\n")
-                    .arg(m_settings.host)
-                    .arg(m_settings.port)
-                    .arg(m_settings.user, SavePass(m_settings.password));
-    ini.write(text.toUtf8());
-    ini.close();
+    }
     m_connection = QStringLiteral("velctl_fixture");
     m_valid = db::openConnection(m_settings, m_connection, &error);
     if (!m_valid)
