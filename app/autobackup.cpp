@@ -49,96 +49,6 @@ private:
     bool m_set = false;
 };
 
-// pg_dump from the PATH, else the newest installed server version's.
-QString findPgDump()
-{
-    QString exe = QStandardPaths::findExecutable(QStringLiteral("pg_dump"));
-    if (!exe.isEmpty())
-        return exe;
-    const QDir versions(QStringLiteral("/usr/lib/postgresql"));
-    QStringList entries = versions.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    std::sort(entries.begin(), entries.end(),
-              [](const QString &a, const QString &b) { return a.toInt() > b.toInt(); });
-    for (const QString &v : entries) {
-        const QString candidate = versions.filePath(v + QStringLiteral("/bin/pg_dump"));
-        if (QFileInfo(candidate).isExecutable())
-            return candidate;
-    }
-    return QString();
-}
-
-// Which pg_dump writes the copies.
-QString pgDumpProgram(const BackupOptions &options)
-{
-    return options.pgDumpProgram.isEmpty() ? findPgDump() : options.pgDumpProgram;
-}
-
-// pg_dump takes its connection from the environment: the password never shows
-// in the process list, and a database name is never read as a connection string.
-bool dumpPostgres(const db::DbSettings &settings, const QString &file, const BackupOptions &options,
-                  QString *error)
-{
-    const QString exe = pgDumpProgram(options);
-    if (exe.isEmpty()) {
-        *error = QStringLiteral("pg_dump not found");
-        return false;
-    }
-    const QStringList args{QStringLiteral("--format=custom"), QStringLiteral("--file=") + file,
-                           QStringLiteral("--no-password"),
-                           QStringLiteral("--lock-wait-timeout=%1").arg(qMax(1, options.timeLimitMs))};
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("PGHOST"), settings.host);
-    env.insert(QStringLiteral("PGPORT"), QString::number(settings.port));
-    env.insert(QStringLiteral("PGUSER"), settings.user);
-    env.insert(QStringLiteral("PGDATABASE"), db::DatabaseAdmin(settings).serverName());
-    env.insert(QStringLiteral("PGPASSWORD"), settings.password);
-    env.insert(QStringLiteral("PGSSLMODE"),
-               db::isValidSslMode(settings.sslMode) ? settings.sslMode : QStringLiteral("prefer"));
-    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
-    return BackupJob(options.timeLimitMs).runProgram(exe, args, env, error);
-}
-
-// A finished copy starts with its format's signature; anything else (an empty
-// or cut-off file) must not replace a good backup.
-bool looksComplete(const QString &file, db::Engine engine, QString *error)
-{
-    QFile f(file);
-    const QByteArray signature = engine == db::Engine::Sqlite ? QByteArray("SQLite format 3", 16)
-                                                              : QByteArray("PGDMP");
-    if (f.open(QIODevice::ReadOnly) && f.read(signature.size()) == signature)
-        return true;
-    *error = QStringLiteral("%1 is not a complete backup").arg(file);
-    return false;
-}
-
-// Flushes a file, or a folder's entries, to the disk.
-bool syncToDisk(const QString &path, QString *error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
-    if (!ok)
-        *error = QStringLiteral("cannot flush %1 to the disk: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
-// Puts the complete temporary copy in the place of file in one step: whoever
-// looks finds either the old backup or the new one, never none.
-bool replaceAtomically(const QString &temp, const QString &file, QString *error)
-{
-    if (!syncToDisk(temp, error))
-        return false;
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
-        *error = QStringLiteral("cannot rename %1 to %2: %3").arg(temp, file, QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    // The rename itself must survive a power cut too.
-    QString ignored;
-    syncToDisk(QFileInfo(file).absolutePath(), &ignored);
-    return true;
-}
-
 // The box that tells the user a backup is being written, while a window
 // system is there to show it. It has no buttons: the time limit ends a copy.
 class ProgressBox {
@@ -210,30 +120,8 @@ QString AutoBackup::fileName(const QString &folder, const QDate &day)
 bool AutoBackup::writeBackupFile(const db::DbSettings &settings, const QString &file, QString *error,
                                  const BackupOptions &options)
 {
-    QString localError;
-    QString &err = error ? *error : localError;
-    const QFileInfo target(file);
-
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".dpXXXXXX.tmp")));
-    temp.setAutoRemove(false);
-    if (!temp.open()) {
-        err = temp.errorString();
-        return false;
-    }
-    const QString tempName = temp.fileName();
-    temp.close();
-
-    bool done = false;
-    {
-        const ProgressBox progress;
-        done = settings.engine == db::Engine::Sqlite
-                   ? BackupJob(options.timeLimitMs).copySqlite(settings.sqliteFile, tempName, &err)
-                   : dumpPostgres(settings, tempName, options, &err);
-    }
-    if (done && looksComplete(tempName, settings.engine, &err) && replaceAtomically(tempName, file, &err))
-        return true;
-    QFile::remove(tempName);
-    return false;
+    const ProgressBox progress;
+    return BackupFile::write(settings, file, error, options);
 }
 
 bool AutoBackup::writeBackupFile(QSqlDatabase db, const db::DbSettings &settings, const QString &file,

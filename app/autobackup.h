@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/backupjob.h"
+#include "app/rules/backupfile.h"
 #include "db/dbsettings.h"
 
 #include <QDate>
@@ -8,13 +8,6 @@
 #include <QString>
 
 class TdmData;
-
-// How a backup copy is made: how long it may take, and which pg_dump writes
-// the copies of a PostgreSQL database (empty: the one installed here).
-struct BackupOptions {
-    int timeLimitMs = BackupJob::kDefaultTimeLimitMs;
-    QString pgDumpProgram;
-};
 
 // The daily automatic backup of the database into the backup folder kept in
 // sysInfo, and the writing of one backup file, shared with the backup window.
@@ -40,12 +33,8 @@ public:
     // The file of a day's backup in folder.
     static QString fileName(const QString &folder, const QDate &day);
 
-    // Writes a complete copy of the configured database to file while a
-    // progress box shows and the event loop runs. The copy goes into a
-    // temporary file in the same folder, is checked, flushed to the disk and
-    // then renamed over file, so an earlier backup of that name stays intact
-    // until the new one is complete. SQLite: VACUUM INTO from the database
-    // file; PostgreSQL: pg_dump in its custom format.
+    // Writes a complete copy of the configured database to file (see
+    // BackupFile::write) while a progress box shows and the event loop runs.
     static bool writeBackupFile(const db::DbSettings &settings, const QString &file, QString *error,
                                 const BackupOptions &options = BackupOptions());
     // The same for callers that hold the connection: an SQLite copy is read

@@ -28,6 +28,7 @@ const Command kCommands[] = {
      cli::pay},
     {"cancel", "cancel RECEIPT [--json]", cli::cancel},
     {"reconcile", "reconcile [--json]", cli::reconcile},
+    {"backup", "backup [--to FOLDER] [--json]", cli::backup},
     {"export", "export WINDOW --out FILE.xlsx|FILE.pdf", cli::exportList},
 };
 

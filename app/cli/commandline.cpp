@@ -57,7 +57,7 @@ std::optional<double> Arguments::number(const QString &name, double fallback, QS
     return value;
 }
 
-bool connectDatabase(const QStringList &arguments)
+bool connectDatabase(const QStringList &arguments, db::DbSettings *connected)
 {
     AppConfig config(AppConfig::locate(arguments));
     QString error;
@@ -68,6 +68,8 @@ bool connectDatabase(const QStringList &arguments)
                      qPrintable(error));
         return false;
     }
+    if (connected)
+        *connected = settings;
     return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/dbsettings.h"
+
 #include <QDate>
 #include <QJsonObject>
 #include <QSqlDatabase>
@@ -37,7 +39,7 @@ private:
 // Opens the database of the Config.ini the arguments name (--config PATH)
 // or the one beside the program, as the default connection; says why not on
 // standard error.
-bool connectDatabase(const QStringList &arguments);
+bool connectDatabase(const QStringList &arguments, db::DbSettings *settings = nullptr);
 // The same, creating the database with its tables and seed rows first when
 // it does not exist yet; *created tells whether it did.
 bool connectCreatingDatabase(const QStringList &arguments, bool *created);

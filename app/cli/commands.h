@@ -12,5 +12,6 @@ int pay(const QStringList &arguments);
 int cancel(const QStringList &arguments);
 int demo(const QStringList &arguments);
 int exportList(const QStringList &arguments);
+int backup(const QStringList &arguments);
 
 }  // namespace cli

@@ -19,6 +19,7 @@ private slots:
     void billsAnAreaOnceAMonthUnlessAskedAgain();
     void paysAndCancelsLeavingTheMoneyReconciled();
     void exportsAWindowsListAsSpreadsheetOrReport();
+    void backsUpIntoAFolder();
     void refusesBadInputWithAMessage_data();
     void refusesBadInputWithAMessage();
 
@@ -169,6 +170,25 @@ void TestVelctl::exportsAWindowsListAsSpreadsheetOrReport()
     const VelctlFixture::Run badFile = m_fixture->velctl(
         {QStringLiteral("export"), QStringLiteral("TfrmWYQKbillTJ"), QStringLiteral("--out"), out.filePath(QStringLiteral("x.doc"))});
     QCOMPARE(badFile.exitCode, 2);
+}
+
+void TestVelctl::backsUpIntoAFolder()
+{
+    QTemporaryDir out;
+    const QString folder = out.filePath(QStringLiteral("nightly"));
+    const VelctlFixture::Run run =
+        m_fixture->velctl({QStringLiteral("backup"), QStringLiteral("--to"), folder, QStringLiteral("--json")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QString file = QJsonDocument::fromJson(run.out.toUtf8()).object().value(QStringLiteral("file")).toString();
+    QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    QFile copy(file);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    const QByteArray head = copy.read(16);
+    QVERIFY2(head.startsWith("SQLite format 3") || head.startsWith("PGDMP"), head.constData());
+
+    const VelctlFixture::Run nowhere =
+        m_fixture->velctl({QStringLiteral("backup"), QStringLiteral("--to"), QStringLiteral("/proc/no/such/folder")});
+    QCOMPARE(nowhere.exitCode, 2);
 }
 
 void TestVelctl::refusesBadInputWithAMessage_data()

@@ -1,4 +1,4 @@
-#include "app/backupjob.h"
+#include "app/rules/backupjob.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
