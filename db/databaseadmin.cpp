@@ -89,6 +89,37 @@ bool DatabaseAdmin::runOnMaintenanceDb(const QString &statement, QString *error)
     });
 }
 
+bool DatabaseAdmin::createLoginRole(const QString &role, const QString &password, QString *error) const
+{
+    if (m_settings.engine != Engine::Postgres)
+        return fail(error, QStringLiteral("only a database server has login roles"));
+    if (role.trimmed().isEmpty())
+        return fail(error, QStringLiteral("the login name is empty"));
+    return withMaintenanceDb(m_settings, error, [&](QSqlDatabase &db) {
+        // A role's name and password cannot be bound into CREATE ROLE itself:
+        // they travel as bound session settings, and the server quotes them.
+        QSqlQuery bind(db);
+        bind.prepare(QStringLiteral("select set_config('velmora.role', :role, false), "
+                                    "set_config('velmora.password', :password, false)"));
+        bind.bindValue(QStringLiteral(":role"), role.trimmed());
+        bind.bindValue(QStringLiteral(":password"), password);
+        if (!bind.exec())
+            return fail(error, bind.lastError().text());
+        QSqlQuery create(db);
+        const bool created = create.exec(QStringLiteral(
+            "DO $$ BEGIN "
+            "IF EXISTS (select 1 from pg_roles where rolname = current_setting('velmora.role')) THEN "
+            "EXECUTE format('ALTER ROLE %I LOGIN CREATEDB PASSWORD %L', current_setting('velmora.role'), "
+            "current_setting('velmora.password')); "
+            "ELSE EXECUTE format('CREATE ROLE %I LOGIN CREATEDB PASSWORD %L', current_setting('velmora.role'), "
+            "current_setting('velmora.password')); END IF; END $$"));
+        const QString text = create.lastError().text();
+        QSqlQuery forget(db);
+        forget.exec(QStringLiteral("select set_config('velmora.password', '', false)"));
+        return created || fail(error, text);
+    });
+}
+
 bool DatabaseAdmin::createEmpty(QString *error) const
 {
     if (serverName().isEmpty())

@@ -27,6 +27,11 @@ public:
     // TEMPLATE, SQLite file copy); only the tests use it.
     bool copyFrom(const DbSettings &source, QString *error) const;
 
+    // PostgreSQL: with these settings naming an administrator login, creates
+    // (or, when it exists, updates) the login role the programs connect with,
+    // allowed to create databases, with its password.
+    bool createLoginRole(const QString &role, const QString &password, QString *error) const;
+
 private:
     bool runOnMaintenanceDb(const QString &statement, QString *error) const;
 
