@@ -13,7 +13,8 @@
 QString VelconfCommand::usage()
 {
     return QStringLiteral(
-        "Usage: velconf --install [--replace] [--config PATH]\n"
+        "Usage: velconf [--config PATH]            (the setup window)\n"
+        "       velconf --install [--replace] [--config PATH]\n"
         "       velconf --test [--config PATH]\n"
         "       velconf --configure [--driver sqlite|postgres] [--server HOST[:PORT]] [--database NAME]\n"
         "                           [--user NAME] [--password-stdin | --password TEXT]\n"

@@ -408,7 +408,6 @@ void TestVelconf::argumentsAndUsage_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("exitCode");
-    QTest::newRow("none") << QStringList() << 0;
     QTest::newRow("help") << QStringList{QStringLiteral("--help")} << 0;
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--bogus")} << 2;
     QTest::newRow("replace alone") << QStringList{QStringLiteral("--replace")} << 2;
