@@ -119,6 +119,30 @@ BoundStatement houseOffer(QSqlDatabase db, const HouseFilter &filter, const QSet
     return s;
 }
 
+BoundStatement meterList(const AreaScope &scope)
+{
+    BoundStatement s;
+    s.sql = QStringLiteral("select * from T_GTinfo where (1=1) ");
+    s.append(scope.clause(), scope.binds());
+    s.append(QStringLiteral(" order by F_code"));
+    return s;
+}
+
+BoundStatement meterHouseholds(const QString &code, const QString &area, const QString &building)
+{
+    BoundStatement s;
+    s.sql = QStringLiteral("select * from T_GTdetail where F_code = :meter ");
+    s.binds.insert(QStringLiteral(":meter"), code);
+    ClauseBuilder where(QStringLiteral("household"));
+    if (!area.trimmed().isEmpty())
+        where.addLike(QStringLiteral("F_XQname"), ClauseBuilder::Match::Contains, area);
+    if (!building.trimmed().isEmpty())
+        where.addLike(QStringLiteral("F_LDcode"), ClauseBuilder::Match::Contains, building);
+    where.appendTo(s);
+    s.append(QStringLiteral(" order by F_XQname, F_LDcode, F_ID"));
+    return s;
+}
+
 RuleOutcome save(QSqlDatabase db, const SharedMeter &meter, const QVariant &id, PendingBatch &households)
 {
     const QString code = meter.code.trimmed();

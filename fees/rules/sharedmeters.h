@@ -64,6 +64,12 @@ struct HouseFilter {
 BoundStatement houseOffer(QSqlDatabase db, const HouseFilter &filter, const QSet<int> &excluded,
                           const AreaScope &scope);
 
+// The meter chooser of the shared-fee window: the meters of the operator's
+// areas, and the households of one of them narrowed by area and building
+// (contained in either), in area and building order.
+BoundStatement meterList(const AreaScope &scope);
+BoundStatement meterHouseholds(const QString &code, const QString &area, const QString &building);
+
 // Saves a meter (id null for a new one) with its household list in one
 // transaction. The code must not be empty and neither code nor name may be
 // another meter's; every household row takes the code as saved, whatever
