@@ -150,7 +150,7 @@ void stampShares(PendingBatch &shares, const SharedFeeRecord &record, const Curr
 }
 
 RuleOutcome save(QSqlDatabase db, SharedFeeRecord &record, const QVariant &id, PendingBatch &shares,
-                 const CurrentFee &fee)
+                 const CurrentFee &fee, const AreaScope &scope)
 {
     if (record.meterCode.trimmed().isEmpty())
         return RuleOutcome::refused(emptyCodeMessage(), 0, QStringLiteral("edtCode"));
@@ -184,6 +184,8 @@ RuleOutcome save(QSqlDatabase db, SharedFeeRecord &record, const QVariant &id, P
                       {QStringLiteral("F_editDate"), record.editDate},
                       {kSerial, record.serial.trimmed()},
                       {QStringLiteral("F_XQname"), record.area.trimmed()}};
+    request.areaColumn = QStringLiteral("F_XQname");
+    request.areaScope = scope;
     // A share paid since the window loaded it: read again, locked, in the
     // save's transaction.
     request.check = [](QSqlDatabase tx, const QVariant &rowId) -> std::optional<RecordSaver::Refusal> {

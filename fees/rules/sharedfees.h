@@ -95,8 +95,9 @@ void stampShares(PendingBatch &shares, const SharedFeeRecord &record, const Curr
 // next free one (record.serial then holds it). A changed record with a paid
 // share is refused. On success the batch holds the rows as stored and the
 // outcome's id is the record's F_ID; otherwise nothing is written.
+// An area outside the operator's areas is refused too.
 RuleOutcome save(QSqlDatabase db, SharedFeeRecord &record, const QVariant &id, PendingBatch &shares,
-                 const CurrentFee &fee);
+                 const CurrentFee &fee, const AreaScope &scope = AreaScope());
 
 // Deletes a record with its share rows in one transaction, refusing when a
 // share is paid.

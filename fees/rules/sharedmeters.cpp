@@ -143,7 +143,8 @@ BoundStatement meterHouseholds(const QString &code, const QString &area, const Q
     return s;
 }
 
-RuleOutcome save(QSqlDatabase db, const SharedMeter &meter, const QVariant &id, PendingBatch &households)
+RuleOutcome save(QSqlDatabase db, const SharedMeter &meter, const QVariant &id, PendingBatch &households,
+                 const AreaScope &scope)
 {
     const QString code = meter.code.trimmed();
     if (code.isEmpty())
@@ -161,6 +162,8 @@ RuleOutcome save(QSqlDatabase db, const SharedMeter &meter, const QVariant &id, 
                       {QStringLiteral("F_amount"), meter.reading},
                       {QStringLiteral("F_memo1"), meter.memo},
                       {QStringLiteral("F_XQname"), meter.area.trimmed()}};
+    request.areaColumn = QStringLiteral("F_XQname");
+    request.areaScope = scope;
     const QString name = meter.name.trimmed();
     request.check = [name](QSqlDatabase tx, const QVariant &rowId) -> std::optional<RecordSaver::Refusal> {
         QSqlQuery q(tx);

@@ -76,7 +76,9 @@ BoundStatement meterHouseholds(const QString &code, const QString &area, const Q
 // was typed when it was added. On success the batch holds the rows as stored
 // and the outcome's id is the meter's F_ID; otherwise nothing is written and
 // the batch keeps its changes.
-RuleOutcome save(QSqlDatabase db, const SharedMeter &meter, const QVariant &id, PendingBatch &households);
+// An area outside the operator's areas is refused too.
+RuleOutcome save(QSqlDatabase db, const SharedMeter &meter, const QVariant &id, PendingBatch &households,
+                 const AreaScope &scope = AreaScope());
 
 // Deletes a meter and its household list in one transaction. Payable-fee
 // records already billed from the meter stay.

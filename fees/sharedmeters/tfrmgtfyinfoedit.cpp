@@ -1,5 +1,6 @@
 #include "fees/sharedmeters/tfrmgtfyinfoedit.h"
 
+#include "access/rules/session.h"
 #include "app/datamodule.h"
 #include "app/formplacement.h"
 #include "app/grid/gridview.h"
@@ -116,12 +117,16 @@ std::optional<QVariant> TfrmGTFYinfoEdit::writeRecord(const QVariant &id)
     meter.reading = f->value(QStringLiteral("F_amount")).toDouble();
     meter.area = f->text(QStringLiteral("F_XQname"));
     meter.memo = f->text(QStringLiteral("F_memo1"));
-    const RuleOutcome outcome = SharedMeters::save(dmData().ADOcnn(), meter, id, households());
+    const RuleOutcome outcome = SharedMeters::save(dmData().ADOcnn(), meter, id, households(), Session::current().areaScope());
     m_households->reload();
     if (outcome.isDone())
         return QVariant(outcome.id);
     ShowMess(outcome.message, outcome.kind);
-    if (QWidget *input = outcome.focus.isEmpty() ? nullptr : findChild<QWidget *>(outcome.focus))
+    // The input concerned, by its name or by its column.
+    QWidget *input = outcome.focus.isEmpty() ? nullptr : findChild<QWidget *>(outcome.focus);
+    if (!input && !outcome.focus.isEmpty())
+        input = form()->input(outcome.focus);
+    if (input)
         input->setFocus(Qt::OtherFocusReason);
     return std::nullopt;
 }

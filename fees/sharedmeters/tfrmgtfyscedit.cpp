@@ -144,6 +144,8 @@ TfrmGTFYscEdit::TfrmGTFYscEdit(RecordListWindow *list, const CurrentFee &fee)
                         QKeySequence(QStringLiteral("Ctrl+D")), [this] { removeShare(); });
     m_shares->addButton(QStringLiteral("btnSplit"), QStringLiteral("平均分摊"), QKeySequence(),
                         [this] { splitEqually(); });
+    // A paid share takes no typing.
+    m_shares->model()->setRowLock([this](int row) { return PayableFees::isPaidRow(shares(), row); });
     m_shares->setMinimumHeight(170);
     frame()->addBody(m_shares, 1);
     ApplyColumnFormats(m_shares->grid(), 1);
@@ -294,14 +296,18 @@ std::optional<QVariant> TfrmGTFYscEdit::writeRecord(const QVariant &id)
         return std::nullopt;
     m_shares->grid()->commitEditing();
     SharedFeeRecord r = record();
-    const RuleOutcome outcome = SharedFees::save(dmData().ADOcnn(), r, id, shares(), m_fee);
+    const RuleOutcome outcome = SharedFees::save(dmData().ADOcnn(), r, id, shares(), m_fee, Session::current().areaScope());
     m_shares->reload();
     if (outcome.isDone()) {
         form()->setValue(kSerial, r.serial);
         return QVariant(outcome.id);
     }
     ShowMess(outcome.message, outcome.kind);
-    if (QWidget *input = outcome.focus.isEmpty() ? nullptr : findChild<QWidget *>(outcome.focus))
+    // The input concerned, by its name or by its column.
+    QWidget *input = outcome.focus.isEmpty() ? nullptr : findChild<QWidget *>(outcome.focus);
+    if (!input && !outcome.focus.isEmpty())
+        input = form()->input(outcome.focus);
+    if (input)
         input->setFocus(Qt::OtherFocusReason);
     return std::nullopt;
 }

@@ -1,4 +1,5 @@
 #include "app/rules/pendingbatch.h"
+#include "app/rules/writerefusals.h"
 #include "dbtestmain.h"
 #include "fees/rules/sharedfees.h"
 #include "fees/rules/sharedfeesplit.h"
@@ -33,6 +34,7 @@ private slots:
     void recordAndSharesAreWrittenTogetherOrNotAtAll();
     void takenSerialIsReplacedAndTheSharesFollow();
     void paidShareKeepsTheRecordAsItIs();
+    void savesStayWithinTheOperatorsAreas();
 
 private:
     QSqlDatabase db() const { return m_db->db(); }
@@ -326,6 +328,30 @@ void TestSharedFeeRules::paidShareKeepsTheRecordAsItIs()
     QVERIFY(SharedFees::remove(db(), record.serial).isDone());
     QCOMPARE(count(SharedFees::kTable), 0);
     QCOMPARE(count(PayableFees::kTable), 0);
+}
+
+void TestSharedFeeRules::savesStayWithinTheOperatorsAreas()
+{
+    const AreaScope sunnyOnly = AreaScope::restrictedTo({kSunny});
+    PendingBatch households(SharedMeters::kHouseholdTable);
+    QVERIFY(SharedMeters::loadHouseholds(db(), QString(), households));
+    const SharedMeter moon{QStringLiteral("GT09"), QStringLiteral("月亮表"), kWater, 0, QStringLiteral("月亮小区"), {}};
+    const RuleOutcome meter = SharedMeters::save(db(), moon, QVariant(), households, sunnyOnly);
+    QCOMPARE(meter.status, RuleOutcome::Refused);
+    QCOMPARE(meter.message, WriteRefusals::areaOutOfScope());
+
+    SharedFeeRecord record;
+    PendingBatch shares = newRecordShares(&record);
+    record.area = QStringLiteral("月亮小区");
+    const RuleOutcome fee = SharedFees::save(db(), record, QVariant(), shares, m_water, sunnyOnly);
+    QCOMPARE(fee.status, RuleOutcome::Refused);
+    QCOMPARE(fee.message, WriteRefusals::areaOutOfScope());
+    QCOMPARE(count(QStringLiteral("T_GTinfo")), 1);
+    QCOMPARE(count(SharedFees::kTable), 0);
+    QCOMPARE(count(PayableFees::kTable), 0);
+
+    record.area = kSunny;
+    QVERIFY(SharedFees::save(db(), record, QVariant(), shares, m_water, sunnyOnly).isDone());
 }
 
 VEL_DB_TEST_MAIN(TestSharedFeeRules)
