@@ -6,6 +6,7 @@
 #include "estate/estatewindows.h"
 #include "fees/feeitems/feeitemswindows.h"
 #include "fees/payablefees/payablefeewindows.h"
+#include "fees/sharedmeters/sharedmeterwindows.h"
 
 // The function windows of the main window's actions. Each function that
 // exists adds its registration here, with the placement mode of its window:
@@ -17,6 +18,7 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerEstateWindows(registry);
     registerFeeItemWindows(registry);
     registerPayableFeeWindows(registry);
+    registerSharedMeterWindows(registry);
     registerCashDeskWindows(registry);
     registerPrepaymentWindows(registry);
     registerQueryWindows(registry);

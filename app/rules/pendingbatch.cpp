@@ -284,7 +284,34 @@ bool PendingBatch::writeRow(QSqlDatabase db, Prepared &prepared, int index, Writ
 
 PendingBatch::WriteResult PendingBatch::write(QSqlDatabase db)
 {
+    if (!hasChanges()) {
+        WriteResult result;
+        result.status = WriteResult::Written;
+        return result;
+    }
+    db::TransactionGuard guard(db, m_table);
+    if (!guard.isActive()) {
+        WriteResult result;
+        result.error = guard.errorText();
+        return result;
+    }
+    WriteResult result = writeWithin(db);
+    if (!result.ok())
+        return result;
+    if (!guard.commit()) {
+        result.status = WriteResult::Failed;
+        result.error = guard.errorText();
+        return result;
+    }
+    // Only now, with everything stored, does the batch take the stored state.
+    markWritten();
+    return result;
+}
+
+PendingBatch::WriteResult PendingBatch::writeWithin(QSqlDatabase db)
+{
     WriteResult result;
+    m_newIds.clear();
     if (!CodeNumbering::isIdentifier(m_table)) {
         result.error = QStringLiteral("not a table name: ") + m_table;
         return result;
@@ -294,16 +321,6 @@ PendingBatch::WriteResult PendingBatch::write(QSqlDatabase db)
             result.error = QStringLiteral("not a column name: ") + name;
             return result;
         }
-    }
-    if (!hasChanges()) {
-        result.status = WriteResult::Written;
-        return result;
-    }
-
-    db::TransactionGuard guard(db, m_table);
-    if (!guard.isActive()) {
-        result.error = guard.errorText();
-        return result;
     }
     Prepared prepared;
     for (const QVariant &removed : std::as_const(m_removed))
@@ -317,24 +334,23 @@ PendingBatch::WriteResult PendingBatch::write(QSqlDatabase db)
         if (m_rows.at(i).isNew)
             newIds.append({i, newId});
     }
-    prepared.clear();
-    if (!guard.commit()) {
-        result.error = guard.errorText();
-        return result;
-    }
+    m_newIds = newIds;
+    result.status = WriteResult::Written;
+    return result;
+}
 
-    // Only now, with everything stored, does the batch take the stored state.
-    for (const auto &[row, newId] : std::as_const(newIds))
-        if (m_idColumn >= 0)
+void PendingBatch::markWritten()
+{
+    for (const auto &[row, newId] : std::as_const(m_newIds))
+        if (m_idColumn >= 0 && row < m_rows.size())
             m_rows[row].values[m_idColumn] = newId;
+    m_newIds.clear();
     for (Row &r : m_rows) {
         r.isNew = false;
         r.changed.clear();
     }
     m_stored = m_rows;
     m_removed.clear();
-    result.status = WriteResult::Written;
-    return result;
 }
 
 void PendingBatch::discard()

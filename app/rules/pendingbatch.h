@@ -84,6 +84,12 @@ public:
     // Writes every change in one transaction; on success the batch holds the
     // rows as stored (new rows with their F_ID) and no pending change.
     WriteResult write(QSqlDatabase db);
+    // The statements of write() inside a transaction the caller owns (a
+    // record written with its detail rows). The batch keeps its changes until
+    // the caller has committed and calls markWritten(); after a rollback it
+    // may simply be written again.
+    WriteResult writeWithin(QSqlDatabase db);
+    void markWritten();
     // Forgets every change: the rows as last loaded or written.
     void discard();
 
@@ -116,4 +122,5 @@ private:
     QList<QPair<QStringList, FieldRule>> m_rules;
     QList<QList<int>> m_rulesOfColumn;   // by column index: the rules its changes run
     QList<int> m_running;         // columns whose rules are running, innermost last
+    QList<QPair<int, QVariant>> m_newIds;   // F_IDs of the new rows of the last writeWithin()
 };
