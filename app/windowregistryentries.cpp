@@ -1,3 +1,4 @@
+#include "access/accesswindows.h"
 #include "app/windowregistry.h"
 #include "collection/cashdesk/cashdeskwindows.h"
 #include "collection/prepayments/prepaymentwindows.h"
@@ -6,6 +7,7 @@
 #include "estate/estatewindows.h"
 #include "fees/feeitems/feeitemswindows.h"
 #include "fees/payablefees/payablefeewindows.h"
+#include "maintenance/maintenancewindows.h"
 
 // The function windows of the main window's actions. Each function that
 // exists adds its registration here, with the placement mode of its window:
@@ -20,4 +22,6 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerCashDeskWindows(registry);
     registerPrepaymentWindows(registry);
     registerQueryWindows(registry);
+    registerAccessWindows(registry);
+    registerMaintenanceWindows(registry);
 }
