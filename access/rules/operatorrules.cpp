@@ -94,7 +94,7 @@ OperatorRules::Verdict OperatorRules::save(Mode mode, OperatorRecord *record, co
                        {QStringLiteral("mem"), record->remark},
                        {QStringLiteral("fFlag"), record->disabled ? 1 : 0},
                        {QStringLiteral("XQflag"), record->areaFlag == 1 ? 1 : 0},
-                       {QStringLiteral("XQname"), record->areaFlag == 1 ? record->areaList.trimmed() : QString()}};
+                       {QStringLiteral("XQname"), record->areaFlag == 1 ? record->areaList.trimmed() : QStringLiteral("")}};
     QSqlQuery query(db);
     bool ok;
     if (mode == New) {
