@@ -193,3 +193,10 @@ void TfrmOperGl::deleteOperator()
         ShowMess(verdict.message, verdict.kind);
     refresh();
 }
+
+QList<QWidget *> TfrmOperGl::snapshotCompanions()
+{
+    auto *dialog = new TFrmLimitGl(OperatorRules::New, 0, this);
+    dialog->setParent(nullptr);
+    return {dialog};
+}

@@ -25,6 +25,9 @@ public:
     void editOperator();     // "修改"
     void deleteOperator();   // "删除"
 
+    // The operator dialog, for the pictures of the windows.
+    Q_INVOKABLE QList<QWidget *> snapshotCompanions();
+
 private:
     void showCurrent();
     int currentId() const;
