@@ -108,6 +108,19 @@ void TestTFrmDataBack::backupOnRequest()
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), first);
+    f.close();
+
+    // "yes" replaces the file with a copy of today's data, not an appended one.
+    const QStringList now = snapshot();
+    messages.answerNext(AnswerYes);
+    w->backUp();
+    QVERIFY(changeData());
+    dmData().ADOcnn().close();
+    DatabaseRestore restore(dmData().ConnectionSettings(), m_fixture->filePath(QStringLiteral("safety")));
+    QString why;
+    QVERIFY2(restore.restore(file, false, &why), qPrintable(why));
+    QVERIFY(dmData().Reconnect());
+    QCOMPARE(snapshot(), now);
 }
 
 void TestTFrmDataBack::missingFolderIsCreatedOnlyWhenWanted()
