@@ -4,15 +4,20 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 // The groups of tables the data clearing empties, each with its statements
 // in the order they run, and the clearing of the chosen groups in one
 // transaction: all of them or none.
 class DataClearing {
 public:
+    struct Statement {
+        QString sql;
+        QVariantMap binds{};
+    };
     struct Group {
         QString caption;          // "配件管理"
-        QStringList statements;
+        QList<Statement> statements;
     };
 
     // The sixteen groups, in the order they are cleared.

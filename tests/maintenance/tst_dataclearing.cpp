@@ -63,6 +63,9 @@ void TestDataClearing::init()
     QVERIFY(run(QStringLiteral("insert into T_wyFYrec(F_GTflag, F_JFflag, F_JFcode) values(1, 0, '')")));
     QVERIFY(run(QStringLiteral("insert into T_wyFKrec(F_code) values('20260101001')")));
     QVERIFY(run(QStringLiteral("insert into T_XQinfo(F_code, F_name) values('001', '东区')")));
+    QVERIFY(run(QStringLiteral("insert into T_moneyTrail(F_kind, F_receipt, F_amount) values('收款', '20260101001', 10)")));
+    QVERIFY(run(QStringLiteral("insert into T_moneyTrail(F_kind, F_mainID, F_amount) values('预收款', 1, 50)")));
+    QVERIFY(run(QStringLiteral("insert into T_YSKrec(F_mainID, F_price, F_operFlag) values(1, 50, 1)")));
 }
 
 void TestDataClearing::cleanup()
@@ -86,8 +89,15 @@ void TestDataClearing::groupTakesItsTables_data()
     QTest::newRow("payments make every fee unpaid")
         << QStringLiteral("住户交费记录")
         << QStringList{QStringLiteral("select count(*) from T_wyFKrec"),
-                       QStringLiteral("select count(*) from T_wyFYrec where F_JFflag <> 0 or F_JFcode <> ''")}
-        << QStringList{QStringLiteral("select count(*) from T_wyFYrec")};
+                       QStringLiteral("select count(*) from T_wyFYrec where F_JFflag <> 0 or F_JFcode <> ''"),
+                       QStringLiteral("select count(*) from T_moneyTrail where F_kind = '收款'")}
+        << QStringList{QStringLiteral("select count(*) from T_wyFYrec"),
+                       QStringLiteral("select count(*) from T_moneyTrail where F_kind = '预收款'")};
+    QTest::newRow("prepayments and their trail")
+        << QStringLiteral("住户预交款")
+        << QStringList{QStringLiteral("select count(*) from T_YSKrec"),
+                       QStringLiteral("select count(*) from T_moneyTrail where F_kind = '预收款'")}
+        << QStringList{QStringLiteral("select count(*) from T_moneyTrail where F_kind = '收款'")};
     QTest::newRow("ordinary payable fees only")
         << QStringLiteral("物业应交费用") << QStringList{QStringLiteral("select count(*) from T_wyFYrec where F_GTflag = 0")}
         << QStringList{QStringLiteral("select count(*) from T_wyFYrec where F_GTflag = 1")};

@@ -40,6 +40,7 @@ private slots:
     void backupOnRequest();
     void missingFolderIsCreatedOnlyWhenWanted();
     void settingsAreStored();
+    void failedSettingsSayNoSuccess();
     void accessCodeGuardsTheRestore();
     void noFileChosenEndsTheRestore();
     void restoreThroughTheWindow();
@@ -154,6 +155,28 @@ void TestTFrmDataBack::settingsAreStored()
     QVERIFY(reread.load());
     QCOMPARE(reread.autoBackupMode(), 2);
     QCOMPARE(dmData().AutoBackupMode(), 2);
+}
+
+void TestTFrmDataBack::failedSettingsSayNoSuccess()
+{
+    QSqlQuery q;
+    if (TestDatabase::engine() == db::Engine::Sqlite) {
+        QVERIFY(q.exec(QStringLiteral("create trigger refuse before update on sysInfo "
+                                      "begin select raise(abort, 'refused'); end")));
+    } else {
+        QVERIFY(q.exec(QStringLiteral("create function refuse() returns trigger language plpgsql as "
+                                      "$$ begin raise exception 'refused'; end $$")));
+        QVERIFY(q.exec(QStringLiteral("create trigger refuse before update on sysInfo "
+                                      "for each row execute function refuse()")));
+    }
+    ScriptedMessages messages;
+    auto w = window();
+    w->findChild<QRadioButton *>(QStringLiteral("rbMode3"))->setChecked(true);
+    QVERIFY(!w->storeSettings());
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("保存失败，请检测数据库连接！")});
+    AppConfig reread(m_fixture->config()->path());
+    QVERIFY(reread.load());
+    QCOMPARE(reread.autoBackupMode(), 0);
 }
 
 void TestTFrmDataBack::accessCodeGuardsTheRestore()
