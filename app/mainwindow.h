@@ -44,6 +44,8 @@ public:
     TFrmBtnImage *desktop() const;
     QMdiArea *mdiArea() const { return m_mdi; }
     QLabel *statusPanel(int number) const;   // 1 to 5
+    // The run's Config.ini (may be null).
+    AppConfig *config() const { return m_config; }
 
     // True when the automatic backup mode asks for a backup on that day:
     // 1 every day, 2 on Mondays, 3 on the first day of a month.

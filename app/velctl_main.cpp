@@ -29,6 +29,7 @@ const Command kCommands[] = {
     {"cancel", "cancel RECEIPT [--json]", cli::cancel},
     {"reconcile", "reconcile [--json]", cli::reconcile},
     {"backup", "backup [--to FOLDER] [--json]", cli::backup},
+    {"restore", "restore FILE [--end-sessions]", cli::restore},
     {"export", "export WINDOW --out FILE.xlsx|FILE.pdf", cli::exportList},
 };
 

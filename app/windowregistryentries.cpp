@@ -1,3 +1,4 @@
+#include "access/accesswindows.h"
 #include "app/windowregistry.h"
 #include "collection/cashdesk/cashdeskwindows.h"
 #include "collection/prepayments/prepaymentwindows.h"
@@ -7,6 +8,7 @@
 #include "fees/feeitems/feeitemswindows.h"
 #include "fees/payablefees/payablefeewindows.h"
 #include "fees/sharedmeters/sharedmeterwindows.h"
+#include "maintenance/maintenancewindows.h"
 
 // The function windows of the main window's actions. Each function that
 // exists adds its registration here, with the placement mode of its window:
@@ -22,4 +24,6 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerCashDeskWindows(registry);
     registerPrepaymentWindows(registry);
     registerQueryWindows(registry);
+    registerAccessWindows(registry);
+    registerMaintenanceWindows(registry);
 }

@@ -13,5 +13,6 @@ int cancel(const QStringList &arguments);
 int demo(const QStringList &arguments);
 int exportList(const QStringList &arguments);
 int backup(const QStringList &arguments);
+int restore(const QStringList &arguments);
 
 }  // namespace cli

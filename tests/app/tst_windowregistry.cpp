@@ -33,6 +33,13 @@ struct ExpectedWindow {
 };
 
 const ExpectedWindow kWindows[] = {
+    {"101", "TFrmUserInfo", "公司信息", 1},
+    {"102", "TfrmModPass", "更改当前用户密码", 1},
+    {"103", "TfrmOperGl", "操作员权限管理", 1},
+    {"104", "TFrmDataBack", "系统备份及恢复", 1},
+    {"105", "TFrmDataClear", "数据清理", 1},
+    {"108", "TfrmSysInfoGl", "软件当前设置", 1},
+    {"209", "TFrmCodeMan", "选项设置", 1},
     {"201", "TfrmXQinfoGL", "小区信息设置", 1},
     {"203", "TfrmPublicSetGL", "小区公共设施管理", 1},
     {"204", "TfrmBJinfoGL", "保洁绿化管理", 1},
@@ -190,8 +197,8 @@ void TestWindowRegistry::everyRegisteredWindowIsListed()
 void TestWindowRegistry::actionWithoutWindowSaysSo()
 {
     ScriptedMessages messages;
-    // The company information has no window yet.
-    const SeenWindow seen = openFromMainWindow(QStringLiteral("101"));
+    // The household import has no window yet.
+    const SeenWindow seen = openFromMainWindow(QStringLiteral("107"));
     QVERIFY(!seen.open);
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("此功能尚未提供。")});
     QCOMPARE(messages.last().kind, int(MessInformation));

@@ -1,0 +1,46 @@
+// velctl restore: a backup file in the place of the database, with the
+// safety of the backup window (checked first, a safety copy, the switch-over
+// only when complete).
+
+#include "app/cli/commandline.h"
+#include "app/cli/commands.h"
+
+#include "app/rules/appconfig.h"
+#include "maintenance/rules/databaserestore.h"
+
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace cli {
+
+int restore(const QStringList &all)
+{
+    const Arguments args(all, {QStringLiteral("--end-sessions")});
+    if (args.words().size() != 1)
+        return fail(BadInput, QStringLiteral("usage: velctl restore FILE [--end-sessions] [--config PATH]"));
+    const QString file = args.words().first();
+    db::DbSettings settings;
+    if (!connectDatabase(all, &settings))
+        return DatabaseFailed;
+    // The safety copy goes where the backups go.
+    QString folder;
+    {
+        QSqlQuery q(database());
+        if (q.exec(QStringLiteral("select F_BakPath from sysInfo")) && q.next())
+            folder = q.value(0).toString().trimmed();
+    }
+    // The restore works on connections of its own; this one must not hold the database.
+    QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    if (folder.isEmpty())
+        folder = AppConfig(AppConfig::locate(all)).backupFolder();
+    DatabaseRestore restore(settings, folder);
+    QString reason, safetyCopy, aside;
+    if (!restore.restore(file, args.has(QStringLiteral("--end-sessions")), &reason, &safetyCopy, &aside))
+        return fail(Refused, reason);
+    std::printf("restored %s\nsafety copy %s\nold database kept as %s\n", qPrintable(file), qPrintable(safetyCopy),
+                qPrintable(aside));
+    return Done;
+}
+
+}  // namespace cli

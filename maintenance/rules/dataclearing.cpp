@@ -1,0 +1,73 @@
+#include "maintenance/rules/dataclearing.h"
+
+#include "app/rules/dataservices.h"
+#include "collection/rules/moneytrail.h"
+#include "db/transactionguard.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+const QList<DataClearing::Group> &DataClearing::groups()
+{
+    static const QList<Group> list{
+        {QStringLiteral("楼宇信息资料"), {{QStringLiteral("delete from T_XQinfo")}}},
+        {QStringLiteral("房屋信息档案"), {{QStringLiteral("delete from T_FCinfo")}}},
+        {QStringLiteral("小区公共设施"), {{QStringLiteral("delete from T_publicSet")}}},
+        {QStringLiteral("保洁绿化"), {{QStringLiteral("delete from T_BJinfo")}}},
+        {QStringLiteral("保安巡逻"), {{QStringLiteral("delete from T_XLinfo")}}},
+        // The parts' journal goes with them: new parts that take a cleared
+        // code must not inherit old receipts and returns.
+        {QStringLiteral("配件管理"), {{QStringLiteral("delete from T_pjInfo")}, {QStringLiteral("delete from T_pjJHrec")}}},
+        {QStringLiteral("物业收费项目"), {{QStringLiteral("delete from T_FYinfo")}}},
+        {QStringLiteral("公摊费用项目"), {{QStringLiteral("delete from T_GTdetail")}, {QStringLiteral("delete from T_GTinfo")}}},
+        // The fee types stay: the charge kinds of billing depend on them.
+        {QStringLiteral("选项..."), {{QStringLiteral("delete from t_code where F_type <> 'sftype'")}}},
+        {QStringLiteral("物业应交费用"), {{QStringLiteral("delete from T_wyFYrec where F_GTflag = 0")}}},
+        {QStringLiteral("物业公摊费用"),
+         {{QStringLiteral("delete from T_wyFYrec where F_GTflag = 1")}, {QStringLiteral("delete from T_wyGTrec")}}},
+        // The money trail goes with the movements it records, so that it
+        // still adds up to the receipts and the balances that remain.
+        {QStringLiteral("住户交费记录"),
+         {{QStringLiteral("delete from T_wyFKrec")},
+          {QStringLiteral("update T_wyFYrec set F_JFflag = 0, F_JFcode = ''")},
+          {QStringLiteral("delete from T_moneyTrail where F_kind = :paid or F_kind = :cancelled"),
+           {{QStringLiteral("paid"), collection::MoneyTrail::payment()},
+            {QStringLiteral("cancelled"), collection::MoneyTrail::cancellation()}}}}},
+        {QStringLiteral("住户预交款"),
+         {{QStringLiteral("delete from T_yskREC")},
+          {QStringLiteral("delete from T_moneyTrail where F_kind = :kind"),
+           {{QStringLiteral("kind"), collection::MoneyTrail::prepayment()}}}}},
+        {QStringLiteral("车位管理"), {{QStringLiteral("delete from T_carPos")}}},
+        {QStringLiteral("报修管理"), {{QStringLiteral("delete from t_ZHBX")}, {QStringLiteral("delete from t_ZHBXdetail")}}},
+        {QStringLiteral("建议意见"), {{QStringLiteral("delete from T_YJinfo")}}},
+    };
+    return list;
+}
+
+bool DataClearing::clear(QSqlDatabase db, const QList<int> &chosen, QString *error)
+{
+    db::TransactionGuard guard(db);
+    if (!guard.isActive()) {
+        if (error)
+            *error = guard.errorText();
+        return false;
+    }
+    for (int i = 0; i < groups().size(); ++i) {
+        if (!chosen.contains(i))
+            continue;
+        for (const Statement &statement : groups().at(i).statements) {
+            QSqlQuery query(db);
+            if (!DataServices::Execute(query, statement.sql, statement.binds)) {
+                if (error)
+                    *error = query.lastError().text();
+                return false;
+            }
+        }
+    }
+    if (!guard.commit()) {
+        if (error)
+            *error = guard.errorText();
+        return false;
+    }
+    return true;
+}

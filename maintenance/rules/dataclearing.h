@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// The groups of tables the data clearing empties, each with its statements
+// in the order they run, and the clearing of the chosen groups in one
+// transaction: all of them or none.
+class DataClearing {
+public:
+    struct Statement {
+        QString sql;
+        QVariantMap binds{};
+    };
+    struct Group {
+        QString caption;          // "配件管理"
+        QList<Statement> statements;
+    };
+
+    // The sixteen groups, in the order they are cleared.
+    static const QList<Group> &groups();
+
+    // Runs the statements of the groups at the given indexes, in the order of
+    // groups(), in one transaction. False, with nothing changed, when any
+    // statement fails; error gets the database's text.
+    static bool clear(QSqlDatabase db, const QList<int> &chosen, QString *error = nullptr);
+};
