@@ -25,7 +25,8 @@ bool run(QSqlDatabase db, const BoundStatement &s, QString *error)
     return false;
 }
 
-// The rows of the collected parts (flag 0) with a quantity of the journal.
+// The rows of the parts collected (flag 0, one a part) take their movements
+// as rows of flag 2; the summary then makes one row of flag 1 a part.
 QString journalTotals(QSqlDatabase db, int flag, const QString &into)
 {
     return kColumns + QStringLiteral("select t.F_PJid, t.F_PJcode, t.F_XQname, 0, 0, 0, 0, %1 "
@@ -66,22 +67,22 @@ bool StockStatistics::build(QSqlDatabase db, const BoundStatement &condition, QS
                                           "from T_PJinfo where (1=1) ");
     stock.append(condition.sql, condition.binds);
     const QString used = kColumns + QStringLiteral("select t.F_PJid, t.F_PJcode, t.F_XQname, 0, 0, 0, 0, 0, 0, "
-                                                   "sum(u.F_amount), sum(u.F_totalprice), 0, 0 "
+                                                   "sum(u.F_amount), sum(u.F_totalprice), 0, 2 "
                                                    "from tempDepot t join (%1) u on u.F_PJid = t.F_PJid "
                                                    "where t.F_flag = 0 group by t.F_PJid, t.F_PJcode, t.F_XQname")
                              .arg(usedParts(db));
     const QString summary =
         kColumns + QStringLiteral("select F_PJid, F_PJcode, F_XQname, sum(F_amount), 0, NULL, 0, sum(F_enter), "
                                   "sum(F_out), sum(F_sale), sum(F_salePrice), NULL, 1 from tempDepot "
-                                  "where F_flag = 0 group by F_PJid, F_PJcode, F_XQname");
+                                  "where F_flag in (0, 2) group by F_PJid, F_PJcode, F_XQname");
     const QList<BoundStatement> steps{
         {QStringLiteral("delete from tempDepot"), {}},
         stock,
-        {journalTotals(db, 1, QStringLiteral("sum(j.F_amount), 0, 0, 0, 0, 0")), {}},
-        {journalTotals(db, -1, QStringLiteral("0, sum(j.F_amount), 0, 0, 0, 0")), {}},
+        {journalTotals(db, 1, QStringLiteral("sum(j.F_amount), 0, 0, 0, 0, 2")), {}},
+        {journalTotals(db, -1, QStringLiteral("0, sum(j.F_amount), 0, 0, 0, 2")), {}},
         {used, {}},
         {summary, {}},
-        {QStringLiteral("delete from tempDepot where F_flag = 0"), {}},
+        {QStringLiteral("delete from tempDepot where F_flag <> 1"), {}},
         {QStringLiteral("update tempDepot set "
                         "F_totalprice = F_amount * (select p.F_price2 from T_PJinfo p where p.F_ID = tempDepot.F_PJid), "
                         "F_beginPrice = F_sale * (select p.F_price1 from T_PJinfo p where p.F_ID = tempDepot.F_PJid)"),
