@@ -6,6 +6,7 @@
 #include "estate/estatewindows.h"
 #include "fees/feeitems/feeitemswindows.h"
 #include "fees/payablefees/payablefeewindows.h"
+#include "repairs/repairwindows.h"
 
 // The function windows of the main window's actions. Each function that
 // exists adds its registration here, with the placement mode of its window:
@@ -20,4 +21,5 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerCashDeskWindows(registry);
     registerPrepaymentWindows(registry);
     registerQueryWindows(registry);
+    registerRepairWindows(registry);
 }
