@@ -31,7 +31,7 @@ GridColumn blankMarkers(GridColumn c)
 
 GridColumn formatted(GridColumn c, const char *format)
 {
-    c.displayFormat = QString::fromLatin1(format);
+    c.displayFormat = QString::fromUtf8(format);
     return c;
 }
 

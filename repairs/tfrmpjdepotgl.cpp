@@ -32,8 +32,8 @@ ListWindowDef partStore()
     d.makeEditWindow = [](const EditWindowDef &editor, RecordListWindow *list) -> RecordEditWindow * {
         return new TfrmPJdepotEdit(editor, list);
     };
-    d.extraButtons = {{QStringLiteral("sbDepotGood"), QStringLiteral("配件进退货(F5)"), QStringLiteral("tbNew"),
-                       ExtraButtonDef::Before,
+    d.extraButtons = {{QStringLiteral("sbDepotGood"), QStringLiteral("配件进退货(F5)"), QStringLiteral("tbDel"),
+                       ExtraButtonDef::After,
                        [](RecordWindow &w) { static_cast<TfrmPJdepotGL &>(w).receiveOrReturn(); },
                        QStyle::SP_ArrowRight}};
     return d;
