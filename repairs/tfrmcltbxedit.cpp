@@ -2,6 +2,7 @@
 
 #include "access/rules/session.h"
 #include "app/datamodule.h"
+#include "app/grid/gridmodel.h"
 #include "app/grid/gridview.h"
 #include "app/grid/pendingbatchmodel.h"
 #include "app/recordmanager/editwindowframe.h"
@@ -142,7 +143,7 @@ void TfrmCltBXedit::fieldsLoaded(bool fromRecord)
     m_add->setEnabled(adding);
     m_remove->setEnabled(adding);
     // The parts of a saved repair are shown, never changed.
-    m_grid->setEditTriggers(adding ? QAbstractItemView::AllEditTriggers : QAbstractItemView::NoEditTriggers);
+    m_grid->gridModel()->setEditable(adding);
     QStringList readOnly;
     if (!adding)
         readOnly = m_parts.columns();
