@@ -40,6 +40,8 @@ private slots:
 
     void aNewRepairTakesItsPartsFromStock();
     void deletingARepairGivesItsPartsBack();
+    void aTypedPartCodeIsLookedUp_data();
+    void aTypedPartCodeIsLookedUp();
     void thePickerOffersSameCodePartsOfOtherAreas();
     void theStoreReceivesAndReturns_data();
     void theStoreReceivesAndReturns();
@@ -160,6 +162,45 @@ void TestRepairWindows::deletingARepairGivesItsPartsBack()
     QCOMPARE(stockOf(db(), m_pipeA), 10.0);
     QCOMPARE(stockOf(db(), m_pipeB), 10.0);
     QCOMPARE(stockOf(db(), m_tap), 5.0);
+}
+
+void TestRepairWindows::aTypedPartCodeIsLookedUp_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");        // of the row afterwards; empty: no row
+    QTest::addColumn<bool>("pickerOpens");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("one part") << "t" << "配件T" << false << QStringList();
+    QTest::newRow("one code in two areas") << "X" << QString() << true << QStringList();
+    QTest::newRow("no such part") << "Q" << QString() << false
+                                  << QStringList{QStringLiteral("配件编号 \"Q\" 不存在，请检查输入？")};
+}
+
+void TestRepairWindows::aTypedPartCodeIsLookedUp()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QFETCH(bool, pickerOpens);
+    QFETCH(QStringList, messages);
+    ScriptedMessages shown;
+    TfrmCltBXGL list;
+    TfrmCltBXedit editor(RepairWindowDefs::repairEditor(), &list);
+    editor.ApplyMode(RecordEditWindow::NewMode);
+    QVERIFY(editor.LoadFields(false));
+    const int row = editor.parts().appendRow({{QStringLiteral("F_PJcode"), typed}});
+    bool picked = false;
+    whenOpens("TDLGpjInfoXZ", &picked, [](QDialog *) {});
+    editor.lookUpPartCode(row);
+    QCOMPARE(picked, pickerOpens);
+    QCOMPARE(shown.texts(), messages);
+    if (name.isEmpty()) {
+        QCOMPARE(editor.parts().rowCount(), pickerOpens ? 0 : 1);
+        return;
+    }
+    QCOMPARE(editor.parts().value(row, QStringLiteral("F_PJname")).toString(), name);
+    QCOMPARE(editor.parts().value(row, QStringLiteral("F_PJid")).toInt(), m_tap);
+    QCOMPARE(editor.parts().value(row, QStringLiteral("F_amount")).toDouble(), 1.0);
+    QCOMPARE(editor.parts().value(row, QStringLiteral("F_totalprice")).toDouble(), 10.0);
 }
 
 void TestRepairWindows::thePickerOffersSameCodePartsOfOtherAreas()
