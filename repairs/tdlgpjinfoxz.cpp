@@ -30,6 +30,7 @@ TDLGpjInfoXZ::TDLGpjInfoXZ(const QSet<int> &chosen, QWidget *owner)
     resize(820, 460);
     m_type->setObjectName(QStringLiteral("cbbType"));
     m_type->setEditable(true);
+    m_type->setMinimumWidth(120);
     m_text->setObjectName(QStringLiteral("edtQryCode"));
     m_query->setObjectName(QStringLiteral("btnQuery"));
     m_ok->setObjectName(QStringLiteral("btnOK"));
@@ -72,6 +73,7 @@ TDLGpjInfoXZ::TDLGpjInfoXZ(const QSet<int> &chosen, QWidget *owner)
 
     connect(m_query, &QPushButton::clicked, this, &TDLGpjInfoXZ::RunQuery);
     connect(m_text, &QLineEdit::textChanged, this, &TDLGpjInfoXZ::RunQuery);
+    connect(m_type, &QComboBox::currentTextChanged, this, &TDLGpjInfoXZ::RunQuery);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TDLGpjInfoXZ::chooseCurrent);
     connect(m_ok, &QPushButton::clicked, this, &TDLGpjInfoXZ::chooseCurrent);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);

@@ -9,6 +9,7 @@
 TfrmPJdepotEdit::TfrmPJdepotEdit(const EditWindowDef &definition, RecordListWindow *list)
     : RecordEditWindow(definition, list)
 {
+    resize(560, 420);
 }
 
 void TfrmPJdepotEdit::fieldsLoaded(bool fromRecord)

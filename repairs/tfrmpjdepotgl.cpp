@@ -102,6 +102,12 @@ bool TfrmPJdepotGL::handleKey(QKeyEvent *event)
             b->click();
         return true;
     }
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (ShowMess(QStringLiteral("真的要退 \"") + windowTitle() + QStringLiteral("\" 操作界面吗？"), MessQuestion)
+            == AnswerYes)
+            reject();
+        return true;
+    }
     return RecordListWindow::handleKey(event);
 }
 

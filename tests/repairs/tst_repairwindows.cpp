@@ -252,12 +252,20 @@ void TestRepairWindows::theStoreReceivesAndReturns()
         child<QPushButton>(dialog, "Button1")->click();
         QCOMPARE(dialog->isVisible(), !messages.isEmpty());
     });
-    child<QToolButton>(&store, "sbDepotGood")->click();
+    QTest::keyClick(&store, Qt::Key_F5);
     QVERIFY(opened);
     QCOMPARE(shown.texts(), messages);
     QCOMPARE(stockOf(db(), m_tap), stock);
     QCOMPARE(count(db(), QStringLiteral("T_pjJHrec")), journal + (messages.isEmpty() ? 1 : 0));
     QCOMPARE(store.currentValue(QStringLiteral("F_amount")).toDouble(), stock);
+
+    // Escape asks before the store closes.
+    shown.answerNext(AnswerNo);
+    QTest::keyClick(&store, Qt::Key_Escape);
+    QVERIFY(store.isVisible());
+    QCOMPARE(shown.last().text, QStringLiteral("真的要退 \"库存配件管理\" 操作界面吗？"));
+    QTest::keyClick(&store, Qt::Key_Escape);
+    QVERIFY(!store.isVisible());
 }
 
 void TestRepairWindows::changingAPartLeavesItsStock()
