@@ -26,6 +26,7 @@ private slots:
     void aRepairIsSavedWithAllItsStockOrNotAtAll_data();
     void aRepairIsSavedWithAllItsStockOrNotAtAll();
     void deletingARepairReturnsExactlyItsParts();
+    void aDeleteWhoseStockFailsKeepsTheRepair();
     void olderPartsRowsAreFoundByTheirCode_data();
     void olderPartsRowsAreFoundByTheirCode();
     void receiptsAndReturnsAreJournalled_data();
@@ -148,6 +149,22 @@ void TestStockRules::deletingARepairReturnsExactlyItsParts()
     QVERIFY(records().change(second.id, changed).isDone());
     QCOMPARE(stockOf(db(), pipe), 9.0);
     QCOMPARE(number(db(), QStringLiteral("select F_totalprice from t_ZHBX")), 90.0);
+}
+
+void TestStockRules::aDeleteWhoseStockFailsKeepsTheRepair()
+{
+    const int pipe = addPart(db(), QStringLiteral("P1"), QStringLiteral("阳光小区"), 10);
+    const int tap = addPart(db(), QStringLiteral("P2"), QStringLiteral("阳光小区"), 10);
+    const RuleOutcome saved =
+        records().create(repair(), {use(pipe, QStringLiteral("P1"), 2), use(tap, QStringLiteral("P2"), 3)});
+    QVERIFY(saved.isDone());
+    failUpdatesOf(tap);
+    const RuleOutcome removed = records().remove(saved.id);
+    QVERIFY(!removed.isDone());
+    QCOMPARE(removed.message, RepairRecords::deleteFailedMessage());
+    QCOMPARE(stockOf(db(), pipe), 8.0);
+    QCOMPARE(count(db(), QStringLiteral("t_ZHBX")), 1);
+    QCOMPARE(count(db(), QStringLiteral("t_ZHBXdetail")), 2);
 }
 
 void TestStockRules::olderPartsRowsAreFoundByTheirCode_data()
