@@ -140,6 +140,11 @@ void TestRepairWindows::aNewRepairTakesItsPartsFromStock()
     QCOMPARE(list.currentValue(QStringLiteral("F_totalprice")).toDouble(), 80.0);
     QCOMPARE(list.detailGrid()->grid()->rowCount(), 1);
     QCOMPARE(list.detailGrid()->grid()->value(0, QStringLiteral("F_PJid")).toInt(), m_pipeA);
+    // Not repaired yet: the empty date.
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("select F_xfDate, F_code from t_ZHBX")) && q.next());
+    QCOMPARE(q.value(0).toDate(), QDate(1900, 8, 14));
+    QCOMPARE(q.value(1).toString(), QStringLiteral("001"));
 }
 
 void TestRepairWindows::deletingARepairGivesItsPartsBack()
