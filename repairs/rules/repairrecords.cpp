@@ -128,6 +128,9 @@ RuleOutcome RepairRecords::create(const Repair &repair, const QList<RepairPart> 
     if (repair.owner.trimmed().isEmpty())
         return RuleOutcome::refused(ownerRequiredMessage(), 0, QStringLiteral("edtFZname"));
     const QList<RepairPart> used = partsWithCode(parts);
+    for (const RepairPart &p : used)
+        if (p.amount < 0)
+            return RuleOutcome::refused(negativeAmountMessage(), 0);
     bool shortage = false;
     RecordSaver::Request request;
     request.table = kTable;

@@ -59,6 +59,7 @@ public:
     static constexpr int kCodeWidth = 3;
     static QString ownerRequiredMessage() { return QStringLiteral("当前业主姓名不能为空！"); }
     static QString deleteFailedMessage() { return QStringLiteral("操作失败，请检查连接..."); }
+    static QString negativeAmountMessage() { return QStringLiteral("配件数量不能小于零，请检查！"); }
     static double materialsOf(const QList<RepairPart> &parts);
 
     // Saves a new repair with its parts (rows without a part code are left

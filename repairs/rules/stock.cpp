@@ -25,11 +25,16 @@ Stock::Stock(QSqlDatabase db) : m_db(db) {}
 
 Stock::Result Stock::add(int partId, double quantity, QString *error) const
 {
+    // A negative quantity would move stock the other way, past the checks.
+    if (quantity < 0)
+        return Result::Failed;
     return move(partId, quantity, error);
 }
 
 Stock::Result Stock::take(int partId, double quantity, QString *error) const
 {
+    if (quantity < 0)
+        return Result::Failed;
     return move(partId, -quantity, error);
 }
 

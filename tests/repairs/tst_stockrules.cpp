@@ -94,6 +94,11 @@ void TestStockRules::aRepairUsesThePartOfItsOwnRow()
     QVERIFY(records().remove(saved.id).isDone());
     QCOMPARE(stockOf(db(), inA), 10.0);
     QCOMPARE(stockOf(db(), inB), 10.0);
+
+    // A negative quantity would put parts into stock: refused.
+    const RuleOutcome negative = records().create(repair(), {use(inA, QStringLiteral("X"), -2)});
+    QCOMPARE(negative.message, RepairRecords::negativeAmountMessage());
+    QCOMPARE(stockOf(db(), inA), 10.0);
 }
 
 void TestStockRules::aRepairIsSavedWithAllItsStockOrNotAtAll_data()
