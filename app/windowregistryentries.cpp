@@ -9,6 +9,7 @@
 #include "fees/payablefees/payablefeewindows.h"
 #include "fees/sharedmeters/sharedmeterwindows.h"
 #include "maintenance/maintenancewindows.h"
+#include "repairs/repairwindows.h"
 
 // The function windows of the main window's actions. Each function that
 // exists adds its registration here, with the placement mode of its window:
@@ -26,4 +27,5 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerQueryWindows(registry);
     registerAccessWindows(registry);
     registerMaintenanceWindows(registry);
+    registerRepairWindows(registry);
 }

@@ -1,6 +1,7 @@
 #include "collection/rules/reconciliation.h"
 
 #include "collection/rules/moneytrail.h"
+#include "repairs/rules/stockreconciliation.h"
 
 #include <QHash>
 #include <algorithm>
@@ -99,6 +100,9 @@ QStringList Reconciliation::problems(bool *ok) const
             found << QStringLiteral("住户 %1 的资金流水合计 %2 与预交款余额 %3 不符")
                          .arg(h)
                          .arg(money(trailedBalances.value(h)), money(balances.value(h)));
+
+    if (error.isEmpty())
+        repairs::StockReconciliation::check(m_db, &found, &error);
 
     if (ok)
         *ok = error.isEmpty();

@@ -44,6 +44,7 @@ const ExpectedWindow kWindows[] = {
     {"203", "TfrmPublicSetGL", "小区公共设施管理", 1},
     {"204", "TfrmBJinfoGL", "保洁绿化管理", 1},
     {"205", "TfrmXLinfoGL", "保安巡逻管理", 1},
+    {"206", "TfrmPJdepotGL", "库存配件管理", 1},
     {"207", "TfrmFYinfoGL", "费用项目设置", 1},
     {"208", "TfrmGTFYinfoGL", "公摊费用项目设置", 0},
     {"301", "TfrmFCinfoGL", "房屋信息档案管理", 0},
@@ -52,12 +53,15 @@ const ExpectedWindow kWindows[] = {
     {"304", "TfrmWuyeFYjsgl", "物业交费管理", 0},
     {"305", "TfrmWYyskGL", "预收款管理", 0},
     {"306", "TfrmCarPosGL", "车位管理", 0},
+    {"307", "TfrmCltBXGL", "用户报修管理", 0},
     {"308", "TfrmYJinfoGL", "建议意见管理", 0},
     // Named after the fee item chosen, as the payable-fee window is.
     {"309", "TfrmGTFYscgl", "应交物业费用管理-->", 0},
     {"401", "TfrmJFTZbillTJ", "缴费通知单查询统计", 0},
     {"402", "TfrmJFSKbillTJ", "交费收款单查询统计", 0},
     {"403", "TfrmWYQKbillTJ", "个人欠费查询统计列表", 0},
+    {"404", "TfrmKCPJdetailTJ", "库存配件查询汇总统计", 0},
+    {"505", "TfrmBXdetailTj", "住户报修统计列表", 0},
 };
 
 // The text the window system puts into a window's title bar. Qt appends the
