@@ -2,10 +2,12 @@
 #include "collection/cashdesk/cashdeskwindows.h"
 #include "collection/prepayments/prepaymentwindows.h"
 #include "collection/queries/querywindows.h"
+#include "collection/statistics/paymentstatisticswindows.h"
 #include "estate/areas/areaswindows.h"
 #include "estate/estatewindows.h"
 #include "fees/feeitems/feeitemswindows.h"
 #include "fees/payablefees/payablefeewindows.h"
+#include "fees/statistics/feestatisticswindows.h"
 
 // The function windows of the main window's actions. Each function that
 // exists adds its registration here, with the placement mode of its window:
@@ -20,4 +22,6 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerCashDeskWindows(registry);
     registerPrepaymentWindows(registry);
     registerQueryWindows(registry);
+    registerFeeStatisticsWindows(registry);
+    registerPaymentStatisticsWindows(registry);
 }

@@ -495,6 +495,13 @@ ReportData StatisticsWindow::reportData() const
     // The titles of the value columns, for templates that print them.
     for (int i = 0; i < m_pivotNames.size(); ++i)
         data.variables.insert(QStringLiteral("Csz%1").arg(i + 1), m_pivotNames.at(i));
+    // The value columns the templates print are always there, titled or not.
+    for (int i = int(m_pivotNames.size()); i < m_def.pivot.templateColumns; ++i)
+        data.variables.insert(QStringLiteral("Csz%1").arg(i + 1), QString());
+    // The page printed, for the title.
+    if (m_tabs)
+        data.variables.insert(QStringLiteral("sCaption"),
+                              QLatin1Char('(') + m_tabs->tabText(m_tabs->currentIndex()).trimmed() + QLatin1Char(')'));
     return data;
 }
 
