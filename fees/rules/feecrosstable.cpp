@@ -79,63 +79,61 @@ bool prepareCrossTable(QSqlDatabase db, int feeItems, QString *error)
     return db::createFeeCrossTable(db, feeItems, error);
 }
 
-// The first stage: the records summed per household (and deadline), one
-// value column per fee item, in one statement. source is the from and where
-// of the records; amount and name their columns.
-BoundStatement householdStage(const Request &request, const QString &source, const QString &alias, Values &values)
+// The records summed per household (and deadline), building or area in one
+// statement, one value column per fee item; building and area rows count
+// their households. source is the from and where of the records, alias the
+// fee records' alias in it.
+BoundStatement crossStatement(const Request &request, const QString &source, const QString &alias, Values &values)
 {
     const QString a = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
-    const QString amount = QStringLiteral("COALESCE(") + a + QStringLiteral("F_totalPrice,0)");
-    QStringList keys;
+    QStringList inner;
     for (const QString &k : kHousehold.split(QLatin1Char(',')))
-        keys << a + k;
+        inner << a + k;
     if (request.perDeadline)
-        keys << a + QStringLiteral("F_SFdate");
-    // Which value column a record fills: its fee item's position.
-    QString position = QStringLiteral("case ") + a + QStringLiteral("F_SFname");
-    QStringList names;
+        inner << a + QStringLiteral("F_SFdate");
+    QStringList names, sums;
     for (int i = 0; i < request.feeItems.size(); ++i) {
-        const QString holder = values.add(request.feeItems.at(i));
-        position += QStringLiteral(" when ") + holder + QStringLiteral(" then ") + QString::number(i + 1);
+        sums << QStringLiteral("sum(case when F_SFname = ") + values.add(request.feeItems.at(i))
+                    + QStringLiteral(" then F_amount else 0 end)");
         names << values.add(request.feeItems.at(i));
     }
-    position += QStringLiteral(" end");
-    QStringList sums;
-    for (int i = 1; i <= request.feeItems.size(); ++i)
-        sums << QStringLiteral("sum(case when F_item = %1 then F_amount else 0 end)").arg(i);
-    const QString columns = kHousehold + (request.perDeadline ? QStringLiteral(",F_SFdate") : QString());
+    QString selected, groups, flag;
+    switch (request.level) {
+    case Level::Household:
+        groups = kHousehold + (request.perDeadline ? QStringLiteral(",F_SFdate") : QString());
+        selected = groups;
+        flag = QStringLiteral("1");
+        break;
+    case Level::Building:
+        groups = QStringLiteral("F_XQname,F_LDcode");
+        selected = QStringLiteral("count(distinct F_MainID),F_XQname,F_LDcode,'',''");
+        flag = QStringLiteral("0");
+        break;
+    case Level::Area:
+        groups = QStringLiteral("F_XQname");
+        selected = QStringLiteral("count(distinct F_MainID),F_XQname,'','',''");
+        flag = QStringLiteral("0");
+        break;
+    }
+    const QString columns = kHousehold
+                            + (request.perDeadline && request.level == Level::Household ? QStringLiteral(",F_SFdate")
+                                                                                         : QString());
     QString sql = QStringLiteral("insert into tempFYrec(") + columns + QLatin1Char(',')
                   + valueColumns(int(request.feeItems.size()), QStringLiteral("F_SZ%i"))
-                  + QStringLiteral(",F_totalPrice,F_flag) select ") + columns + QLatin1Char(',') + sums.join(QLatin1Char(','))
-                  + QStringLiteral(",sum(F_amount),1 from (select ") + keys.join(QLatin1Char(',')) + QLatin1Char(',')
-                  + position + QStringLiteral(" as F_item,") + amount + QStringLiteral(" as F_amount ") + source
-                  + QStringLiteral(" and ") + a + QStringLiteral("F_SFname in (") + names.join(QLatin1Char(','))
-                  + QStringLiteral(") ");
+                  + QStringLiteral(",F_totalPrice,F_flag) select ") + selected + QLatin1Char(',')
+                  + sums.join(QLatin1Char(',')) + QStringLiteral(",sum(F_amount),") + flag + QStringLiteral(" from (select ")
+                  + inner.join(QLatin1Char(',')) + QLatin1Char(',') + a + QStringLiteral("F_SFname,COALESCE(")
+                  + a + QStringLiteral("F_totalPrice,0) as F_amount ") + source + QStringLiteral(" and ") + a
+                  + QStringLiteral("F_SFname in (") + names.join(QLatin1Char(',')) + QStringLiteral(") ");
     BoundStatement s = values.statement(sql);
     s.append(request.scope.clause(alias), request.scope.binds());
     s.append(request.criteria.sql, request.criteria.binds);
-    s.append(QStringLiteral(") fee group by ") + columns + QLatin1Char(' '));
+    s.append(QStringLiteral(") fee group by ") + groups + QLatin1Char(' '));
     if (request.minTotal) {
         const QString holder = QStringLiteral(":ctMinTotal");
         s.append(QStringLiteral("having sum(F_amount) >= ") + holder + QLatin1Char(' '), {{holder, *request.minTotal}});
     }
     return s;
-}
-
-// The household rows summed per building or area, the households counted.
-bool summariseHouseholds(QSqlDatabase db, Level level, int feeItems, QString *error)
-{
-    if (level == Level::Household)
-        return true;
-    const bool perBuilding = level == Level::Building;
-    const QString sql = QStringLiteral("insert into tempFYrec(") + kHousehold + QLatin1Char(',')
-                        + valueColumns(feeItems, QStringLiteral("F_SZ%i"))
-                        + QStringLiteral(",F_totalPrice,F_flag) select count(*),F_XQname,")
-                        + (perBuilding ? QStringLiteral("F_LDcode") : QStringLiteral("''")) + QStringLiteral(",'','',")
-                        + valueColumns(feeItems, QStringLiteral("sum(F_SZ%i)"))
-                        + QStringLiteral(",sum(F_totalPrice),0 from tempFYrec where F_flag = 1 group by F_XQname")
-                        + (perBuilding ? QStringLiteral(",F_LDcode") : QString());
-    return run(db, sql, error) && run(db, QStringLiteral("delete from tempFYrec where F_flag = 1"), error);
 }
 
 bool fill(QSqlDatabase db, const Request &request, const QString &source, const QString &alias, QString *error)
@@ -145,8 +143,7 @@ bool fill(QSqlDatabase db, const Request &request, const QString &source, const 
     if (request.feeItems.isEmpty())
         return true;
     Values values;
-    return run(db, householdStage(request, source, alias, values), error)
-           && summariseHouseholds(db, request.level, int(request.feeItems.size()), error);
+    return run(db, crossStatement(request, source, alias, values), error);
 }
 
 // The paid records with their receipts.

@@ -17,8 +17,9 @@ namespace fees {
 // The cross tables of the fee statistics, filled in this connection's own
 // scratch tables: tempFYrec with one money column F_SZi per fee item (as many
 // as there are fee items, never fewer than fifteen) and tempJYrec with the
-// due, received and outstanding figures per fee item. Each stage is one
-// set-based statement; every value is bound.
+// due, received and outstanding figures per fee item. Each is filled by one
+// set-based INSERT ... SELECT ... GROUP BY (building and area rows count
+// their households at once); every value is bound.
 namespace FeeCrossTable {
 
 // The fee items in the order of their value columns: F_SZ1 is the first.
