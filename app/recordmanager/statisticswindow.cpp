@@ -254,8 +254,17 @@ void StatisticsWindow::openWindow()
         if (auto *date = qobject_cast<QDateEdit *>(m_inputs.value(c.widgetName)))
             date->setDate(c.kind == CriterionDef::DateFrom ? QDate(today.year(), today.month(), 1) : today);
     }
-    if (!m_def.gridKey.isEmpty())
+    // A cross table's columns come from its description and the names of
+    // its value columns, not from stored settings.
+    const bool pivot = !m_def.pivot.columnPrefix.isEmpty();
+    if (!m_def.gridKey.isEmpty() && !pivot)
         LoadGridConfig(grid(), m_def.gridKey);
+    if (pivot && readPivotNames()) {
+        if (m_def.pages.isEmpty())
+            grid()->setColumns(columnsWithPivot(m_def.columns));
+        for (int i = 0; i < m_def.pages.size(); ++i)
+            pageGrid(i)->setColumns(columnsWithPivot(m_def.pages.at(i).columns));
+    }
     for (DetailGrid *detail : detailGrids())
         if (!detail->definition().gridKey.isEmpty())
             LoadGridConfig(detail->grid(), detail->definition().gridKey);

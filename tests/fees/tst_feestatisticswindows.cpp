@@ -17,7 +17,9 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
+#include <QFileInfo>
 #include <QImage>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -350,6 +352,20 @@ void TestFeeStatisticsWindows::chartIsSavedAsPicture()
             if (QColor(picture.pixel(x, y)).saturation() > 80)
                 ++coloured;
     QVERIFY(coloured > 50);
+
+    // Printed, the chart fills a page under the window's caption.
+    const QString pdf = dir.filePath(QStringLiteral("chart.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QVERIFY(w->printChart(&writer));
+    }
+    QVERIFY(QFileInfo(pdf).size() > 1000);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        return;
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY(QString::fromUtf8(reader.readAllStandardOutput()).contains(QStringLiteral("物业收费经营分析统计")));
 }
 
 void TestFeeStatisticsWindows::templatesPrintWhatTheyShow_data()
