@@ -1,6 +1,7 @@
 #include "app/gridprint.h"
 
 #include "app/gridprinter.h"
+#include "app/report/reportpages.h"
 #include "app/report/reportpreviewdialog.h"
 
 #include <QApplication>
@@ -13,8 +14,9 @@ GridPreviewHandler g_previewHandler;
 void showPreview(const GridPrinter &printer)
 {
     const QString title = printer.title.value(1);
-    ReportPreviewDialog dialog([&printer](const QPageLayout &layout) { return printer.layout(layout); },
-                               printer.defaultPageLayout(), title, QApplication::activeWindow());
+    ReportPreviewDialog dialog(
+        ReportPreviewDialog::SourceProducer([&printer](const QPageLayout &layout) { return printer.pages(layout); }),
+        printer.defaultPageLayout(), title, QApplication::activeWindow());
     dialog.exec();
 }
 

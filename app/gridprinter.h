@@ -3,7 +3,11 @@
 #include "app/rules/gridsnapshot.h"
 #include "app/report/reportdocument.h"
 
+class ReportPageSource;
+
 #include <QPageLayout>
+
+#include <memory>
 #include <QStringList>
 
 // The one grid-printing object of the program: prints the visible columns of a
@@ -33,7 +37,11 @@ public:
     // A4, 10 mm margins, turned to landscape when the grid is wider than a
     // portrait page.
     QPageLayout defaultPageLayout() const;
+    // Every page at once (a PDF, the tests).
     ReportDocument layout(const QPageLayout &page) const;
+    // The pages found and placed as a preview asks for them: a long list
+    // shows its first page at once.
+    std::unique_ptr<ReportPageSource> pages(const QPageLayout &page) const;
 
     // Natural width of the visible columns, mm.
     double naturalWidth() const;

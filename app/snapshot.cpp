@@ -6,9 +6,9 @@
 #include "app/rules/appconfig.h"
 #include "app/datamodule.h"
 #include "app/desktop.h"
+#include "app/headlesssession.h"
 #include "app/mainwindow.h"
 #include "app/rules/messages.h"
-#include "app/rules/passwordcodec.h"
 #include "app/rules/startup.h"
 #include "app/toolsaboutinfo.h"
 #include "app/windowregistry.h"
@@ -40,16 +40,6 @@ QTextStream &err()
     static QTextStream stream(stderr);
     return stream;
 }
-
-// Nobody is there to answer: every box is printed, every question answered "no".
-class PrintedMessages : public MessagePresenter {
-public:
-    int present(const MessageRequest &request) override
-    {
-        err() << "message (" << request.kind << "): " << request.text << Qt::endl;
-        return AnswerNo;
-    }
-};
 
 void settle()
 {
@@ -156,19 +146,12 @@ int Snapshot::run(const QString &folder, const QString &configPath)
     window.setConfirmExit(false);
 
     // The login as the user sees it, then the login itself with admin's password.
-    const QString password = GetPass(data.LookupText(
-        QStringLiteral("select F_PassWord from OperList where F_Name = :name"), {{QStringLiteral("name"), QStringLiteral("admin")}}));
     QString error;
     {
         TfrmOperLogin login(LoginRules::StartUp);
         login.findChild<QComboBox *>(QStringLiteral("cbbOperName"))->setEditText(QStringLiteral("admin"));
-        if (!save(&login, folder, pictureName(&login), &error)) {
+        if (!save(&login, folder, pictureName(&login), &error) || !logInAsAdmin(data, &error)) {
             err() << error << Qt::endl;
-            return 1;
-        }
-        const LoginRules::Verdict verdict = LoginRules(LoginRules::StartUp).confirm(QStringLiteral("admin"), password);
-        if (verdict.result != LoginRules::Result::LoggedIn) {
-            err() << "cannot log in as admin: " << verdict.message << Qt::endl;
             return 1;
         }
     }

@@ -1,56 +1,42 @@
 // velctl: the command line for scripts and cron jobs. It works on the
-// database of a Config.ini with the same rule classes as the windows, and
-// needs no display.
+// database of a Config.ini (--config PATH, else the one beside the program)
+// with the same rule classes as the windows, and needs no display.
 //
-//   velctl reconcile [--config PATH]   checks that the money stored agrees
-//                                      with itself; exit 0 for "0 problems"
+// Exit codes: 0 done, 1 refused by the rules (or problems found), 2 bad
+// input, 3 the database failed.
 
-#include "app/rules/appconfig.h"
-#include "collection/rules/reconciliation.h"
-#include "db/connection.h"
+#include "app/cli/commands.h"
 
 #include <QCoreApplication>
-#include <QSqlDatabase>
 
 #include <cstdio>
 #include <functional>
 
 namespace {
 
+struct Command {
+    const char *name;
+    const char *synopsis;
+    std::function<int(const QStringList &)> run;
+};
+
+const Command kCommands[] = {
+    {"demo", "demo [--houses N] [--months M] [--force]", cli::demo},
+    {"bill", "bill --area NAME --item NAME --date yyyy-MM-dd [--deadline yyyy-MM-dd] [--again] [--json]", cli::bill},
+    {"pay", "pay --house ID (--records ID,ID...|--all) [--method TEXT] [--tendered X] [--discount X] "
+            "[--date yyyy-MM-dd] [--json]",
+     cli::pay},
+    {"cancel", "cancel RECEIPT [--json]", cli::cancel},
+    {"reconcile", "reconcile [--json]", cli::reconcile},
+    {"export", "export WINDOW --out FILE.xlsx|FILE.pdf", cli::exportList},
+};
+
 int usage()
 {
-    std::fprintf(stderr, "usage: velctl reconcile [--config PATH]\n");
+    std::fprintf(stderr, "usage: velctl COMMAND [options] [--config PATH]\n");
+    for (const Command &c : kCommands)
+        std::fprintf(stderr, "  velctl %s\n", c.synopsis);
     return 2;
-}
-
-bool connect(const QStringList &arguments)
-{
-    AppConfig config(AppConfig::locate(arguments));
-    QString error;
-    db::DbSettings settings;
-    if (!config.load(&error) || !config.toDbSettings(&settings, &error)
-        || !db::openConnection(settings, QLatin1String(QSqlDatabase::defaultConnection), &error)) {
-        std::fprintf(stderr, "velctl: cannot open the database of %s: %s\n", qPrintable(config.path()),
-                     qPrintable(error));
-        return false;
-    }
-    return true;
-}
-
-int reconcile(const QStringList &arguments)
-{
-    if (!connect(arguments))
-        return 3;
-    bool ok = false;
-    const QStringList problems = collection::Reconciliation(QSqlDatabase::database()).problems(&ok);
-    if (!ok) {
-        std::fprintf(stderr, "velctl: %s\n", qPrintable(problems.value(0)));
-        return 3;
-    }
-    for (const QString &problem : problems)
-        std::printf("%s\n", qPrintable(problem));
-    std::printf("%lld problems\n", static_cast<long long>(problems.size()));
-    return problems.isEmpty() ? 0 : 1;
 }
 
 }  // namespace
@@ -59,13 +45,10 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
-    const QList<QPair<QString, std::function<int(const QStringList &)>>> commands{
-        {QStringLiteral("reconcile"), reconcile},
-    };
     if (arguments.size() < 2)
         return usage();
-    for (const auto &[name, run] : commands)
-        if (arguments.at(1) == name)
-            return run(arguments);
+    for (const Command &c : kCommands)
+        if (arguments.at(1) == QLatin1String(c.name))
+            return c.run(arguments);
     return usage();
 }

@@ -1,5 +1,6 @@
 #include "access/rules/loginrules.h"
 #include "app/rules/appconfig.h"
+#include "app/headlessexport.h"
 #include "app/datamodule.h"
 #include "app/mainwindow.h"
 #include "app/messagedialogs.h"
@@ -9,7 +10,11 @@
 #include "app/rules/startup.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QThread>
+#include <QTimer>
+
+#include <cstdio>
 
 #include <memory>
 
@@ -33,6 +38,13 @@ int runConnectedClient(QApplication &app, const Startup &startup, std::unique_pt
     splash->setStatus(Startup::kLoggingIn);
     splash.reset();
 
+    // velbench times the start up to here: the login dialog on the screen.
+    if (qEnvironmentVariableIsSet("VELMORA_EXIT_AT_LOGIN"))
+        QTimer::singleShot(0, [] {
+            std::fprintf(stderr, "login dialog shown\n");
+            if (auto *login = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                login->reject();
+        });
     if (!window.ShowLogin(LoginRules::StartUp))
         return 0;
     window.show();
@@ -46,7 +58,11 @@ int main(int argc, char **argv)
     // Pictures of the windows are made without a display.
     bool snapshot = false;
     const QString snapshotFolder = Snapshot::folderArgument(argc, argv, &snapshot);
-    if (snapshot)
+    // So are the files the command line asks for.
+    bool exporting = false;
+    for (int i = 1; i < argc; ++i)
+        exporting = exporting || qstrcmp(argv[i], "--export") == 0;
+    if (snapshot || exporting)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
@@ -55,6 +71,8 @@ int main(int argc, char **argv)
 
     if (snapshot)
         return Snapshot::run(snapshotFolder, AppConfig::locate(QApplication::arguments()));
+    if (exporting)
+        return HeadlessExport::run(QApplication::arguments(), AppConfig::locate(QApplication::arguments()));
 
     auto splash = std::make_unique<TfrmSplash>();
     splash->show();

@@ -16,6 +16,7 @@ struct BenchContext {
     int houses = 0;
     int repeats = 3;
     maintenance::GeneratedEstate estate;
+    QString configPath;   // a Config.ini naming the database, for the programs a case starts
 };
 
 // The times of one case over its runs, in milliseconds: our own code, and
@@ -27,6 +28,7 @@ struct CaseResult {
     QList<QPair<QString, double>> oursSteps;   // step name and time, every run appended
     QList<QPair<QString, double>> bareSteps;
     QString error;                             // set when the case could not run or the sides disagree
+    QString unit = QStringLiteral("ms");       // of ours and bare; "MB" for memory
 
     static CaseResult failed(const QString &error)
     {
@@ -40,4 +42,5 @@ struct CaseResult {
 struct BenchCase {
     QString name;
     std::function<CaseResult(BenchContext &)> run;
+    QString target = QStringLiteral("ratio <= 2");   // what the case should meet, as printed
 };

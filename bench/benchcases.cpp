@@ -3,13 +3,21 @@
 #include "bench/billingcase.h"
 #include "bench/paymentcase.h"
 #include "bench/statisticscase.h"
+#include "bench/windowcases.h"
 
 QList<BenchCase> benchCases()
 {
     return {
         {QStringLiteral("billing an area"), billingAnArea},
         {QStringLiteral("payment of 12 records"), paymentOfTwelveRecords},
-        {QStringLiteral("payable-fee statistics by area"), payableFeesByArea},
-        {QStringLiteral("payment summary by area"), paymentsByArea},
+        {QStringLiteral("payable-fee statistics by area"), payableFeesByArea, QStringLiteral("ratio <= 1.5")},
+        {QStringLiteral("payment summary by area"), paymentsByArea, QStringLiteral("ratio <= 1.5")},
+        {QStringLiteral("house list, first rows"), houseListFirstRows},
+        {QStringLiteral("payable-fee list, first rows"), payableFeeListFirstRows},
+        {QStringLiteral("preview of 20,000 rows, first page"), printPreviewFirstPage, QStringLiteral("< 1000 ms")},
+        {QStringLiteral("preview of 20,000 rows, memory"), printPreviewMemory, QStringLiteral("< 200 MB")},
+        {QStringLiteral("export of 20,000 rows to .xlsx"), exportOfTheLongList, QStringLiteral("< 3000 ms")},
+        {QStringLiteral("start to the login dialog"), startToLoginDialog, QStringLiteral("< 500 ms")},
+        {QStringLiteral("payable-fee window, memory"), payableFeeWindowMemory, QStringLiteral("< 200 MB")},
     };
 }

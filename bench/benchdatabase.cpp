@@ -60,7 +60,8 @@ bool BenchDatabase::create(db::Engine engine, const QString &configFile, QString
         }
         m_settings.engine = db::Engine::Sqlite;
         m_settings.database = QStringLiteral("velbench");
-        m_settings.sqliteFile = QDir(m_folder.path()).filePath(QStringLiteral("velbench.db"));
+        // In the data folder of the Config.ini beside it, as the programs look for it.
+        m_settings.sqliteFile = QDir(m_folder.path()).filePath(QStringLiteral("data/velbench.db"));
         m_where = QStringLiteral("file in a temporary folder");
     } else if (!serverSettings(configFile, &m_settings, error)) {
         return false;
@@ -69,6 +70,12 @@ bool BenchDatabase::create(db::Engine engine, const QString &configFile, QString
         return false;
     m_created = true;
     return db::openConnection(m_settings, kConnection, error);
+}
+
+QString BenchDatabase::writeConfig(QString *error) const
+{
+    const QString path = QDir(m_folder.path()).filePath(QStringLiteral("Config.ini"));
+    return AppConfig::writeFor(m_settings, path, error) ? path : QString();
 }
 
 QSqlDatabase BenchDatabase::db() const

@@ -24,6 +24,9 @@ public:
     bool create(db::Engine engine, const QString &configFile, QString *error);
 
     QSqlDatabase db() const;
+    const db::DbSettings &settings() const { return m_settings; }
+    // Writes a Config.ini naming the database beside it; its path.
+    QString writeConfig(QString *error) const;
     // The engine with its version and where it runs, for the report.
     QString description() const;
 

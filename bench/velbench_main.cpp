@@ -7,9 +7,11 @@
 #include "bench/benchcases.h"
 #include "bench/benchdatabase.h"
 #include "bench/machine.h"
+#include "bench/windowcases.h"
+#include "app/snapshot.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -62,7 +64,10 @@ QString runsLine(const QString &side, const QList<double> &times)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The window cases open the client's windows without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(Snapshot::chooseFont());
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Times the system's own code against the bare engine."));
     parser.addHelpOption();
@@ -79,8 +84,16 @@ int main(int argc, char *argv[])
     const QCommandLineOption monthsOption(QStringLiteral("months"), QStringLiteral("months billed before"),
                                           QStringLiteral("M"), QStringLiteral("3"));
     const QCommandLineOption stepsOption(QStringLiteral("steps"), QStringLiteral("also print every run and the steps of each side"));
-    parser.addOptions({engineOption, housesOption, configOption, repeatOption, monthsOption, stepsOption});
+    const QCommandLineOption casesOption(QStringLiteral("cases"),
+                                         QStringLiteral("names of the cases to run, a part of each name, joined by commas"),
+                                         QStringLiteral("NAMES"));
+    const QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("(started by velbench itself)"),
+                                         QStringLiteral("MODE"));
+    parser.addOptions({engineOption, housesOption, configOption, repeatOption, monthsOption, stepsOption, casesOption,
+                       childOption});
     parser.process(app);
+    if (parser.isSet(childOption))
+        return runBenchChild(parser.value(childOption), parser.value(configOption));
 
     const QString engineName = parser.value(engineOption).toLower();
     if (engineName != QStringLiteral("sqlite") && engineName != QStringLiteral("postgres"))
@@ -104,6 +117,9 @@ int main(int argc, char *argv[])
     if (!database.create(engine, parser.value(configOption), &error))
         return fail(QStringLiteral("cannot create the database: ") + error);
     context.db = database.db();
+    context.configPath = database.writeConfig(&error);
+    if (context.configPath.isEmpty())
+        return fail(error);
 
     maintenance::EstateSize size;
     size.areas = 1;
@@ -121,13 +137,19 @@ int main(int argc, char *argv[])
             .arg(context.houses)
             .arg(machineDescription())
             .arg(context.repeats));
-    say(QStringLiteral("%1 %2 %3 %4")
-            .arg(QStringLiteral("case"), -24)
-            .arg(QStringLiteral("ours ms"), 10)
-            .arg(QStringLiteral("bare ms"), 10)
-            .arg(QStringLiteral("ratio"), 7));
+    say(QStringLiteral("%1 %2 %3 %4  %5")
+            .arg(QStringLiteral("case"), -34)
+            .arg(QStringLiteral("ours"), 12)
+            .arg(QStringLiteral("bare"), 12)
+            .arg(QStringLiteral("ratio"), 7)
+            .arg(QStringLiteral("target")));
+    const QStringList wanted = parser.value(casesOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
     int failures = 0;
     for (const BenchCase &benchCase : benchCases()) {
+        if (!wanted.isEmpty()
+            && std::none_of(wanted.cbegin(), wanted.cend(),
+                            [&](const QString &w) { return benchCase.name.contains(w.trimmed(), Qt::CaseInsensitive); }))
+            continue;
         const CaseResult result = benchCase.run(context);
         if (!result.error.isEmpty()) {
             say(QStringLiteral("%1 failed: %2").arg(benchCase.name, result.error));
@@ -136,11 +158,16 @@ int main(int argc, char *argv[])
         }
         const double ours = best(result.ours);
         const double bare = best(result.bare);
-        say(QStringLiteral("%1 %2 %3 %4")
-                .arg(benchCase.name, -24)
-                .arg(ours, 10, 'f', ours < 10 ? 3 : 1)
-                .arg(bare, 10, 'f', bare < 10 ? 3 : 1)
-                .arg(bare > 0 ? QString::number(ours / bare, 'f', 2) : QStringLiteral("-"), 7));
+        const auto figure = [&](double value) {
+            return value > 0 ? QStringLiteral("%1 %2").arg(value, 0, 'f', value < 10 ? 3 : 1).arg(result.unit)
+                             : QStringLiteral("-");
+        };
+        say(QStringLiteral("%1 %2 %3 %4  %5")
+                .arg(benchCase.name, -34)
+                .arg(figure(ours), 12)
+                .arg(figure(bare), 12)
+                .arg(bare > 0 ? QString::number(ours / bare, 'f', 2) : QStringLiteral("-"), 7)
+                .arg(benchCase.target));
         if (parser.isSet(stepsOption)) {
             say(runsLine(QStringLiteral("ours"), result.ours));
             say(runsLine(QStringLiteral("bare"), result.bare));

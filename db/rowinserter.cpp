@@ -1,5 +1,8 @@
 #include "db/rowinserter.h"
 
+#include "db/tables.h"
+#include "db/transactionguard.h"
+
 #include <QDate>
 #include <QSqlError>
 #include <QTime>
@@ -92,6 +95,30 @@ QVariant RowInserter::convert(const QVariant &value, ColumnType type)
     }
     }
     return value;
+}
+
+bool insertRowsAtOnce(QSqlDatabase db, const QString &table, const QStringList &columns,
+                      const std::function<bool(RowInserter &)> &rows, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    const TableDef *def = findTable(table);
+    if (!def)
+        return fail(QStringLiteral("no table ") + table);
+    TransactionGuard guard(db);
+    if (!guard.isActive())
+        return fail(guard.errorText());
+    RowInserter insert(db, *def, columns);
+    if (!insert.isValid())
+        return fail(insert.errorText());
+    if (!rows(insert))
+        return fail(table + QStringLiteral(": ") + insert.errorText());
+    if (!guard.commit())
+        return fail(guard.errorText());
+    return true;
 }
 
 }  // namespace db

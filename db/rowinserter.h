@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 namespace db {
 
 // Inserts rows into one described table, always through one prepared
@@ -32,5 +34,10 @@ private:
     bool m_valid = false;
     QString m_error;
 };
+
+// Runs the writes of one table in one transaction through one RowInserter;
+// nothing of the table stays when rows returns false or the commit fails.
+bool insertRowsAtOnce(QSqlDatabase db, const QString &table, const QStringList &columns,
+                      const std::function<bool(RowInserter &)> &rows, QString *error);
 
 }  // namespace db

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -244,4 +245,24 @@ bool AppConfig::saveConnection(const QString &organisation, const QString &datab
     m_ini.setValue(QStringLiteral("DBConn"), QStringLiteral("server"), server.trimmed());
     m_ini.setValue(QStringLiteral("DBConn"), QStringLiteral("password"), SavePass(clearPassword.trimmed()));
     return m_ini.save(error);
+}
+
+bool AppConfig::writeFor(const db::DbSettings &settings, const QString &path, QString *error)
+{
+    const bool sqlite = settings.engine == db::Engine::Sqlite;
+    QString text = QStringLiteral("[DBconn]\ndriver=%1\nDatabase=%2\n")
+                       .arg(sqlite ? QStringLiteral("sqlite") : QStringLiteral("postgres"), settings.database);
+    if (!sqlite)
+        text += QStringLiteral("server=%1:%2\nuser=%3\npassword=%4\nsslmode=%5\n")
+                    .arg(settings.host)
+                    .arg(settings.port)
+                    .arg(settings.user, SavePass(settings.password), settings.sslMode);
+    QFile ini(path);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !ini.open(QIODevice::WriteOnly)
+        || ini.write(text.toUtf8()) < 0) {
+        if (error)
+            *error = QStringLiteral("cannot write ") + path;
+        return false;
+    }
+    return true;
 }

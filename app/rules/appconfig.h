@@ -87,6 +87,9 @@ public:
 
     // Splits a server value into host and port ("(Local)", "." -> localhost).
     static bool parseServer(const QString &server, QString *host, int *port);
+    // Writes a new Config.ini at path naming the database of settings (an
+    // SQLite database by its name in the data folder beside the file).
+    static bool writeFor(const db::DbSettings &settings, const QString &path, QString *error);
 
 private:
     QString read(const QString &section, const QString &key, const QString &defaultValue) const;

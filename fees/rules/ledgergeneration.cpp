@@ -140,4 +140,17 @@ int LedgerGeneration::appendTo(PendingBatch &batch) const
     return first;
 }
 
+RuleOutcome LedgerGeneration::store() const
+{
+    QSqlQuery empty(m_db);
+    if (!empty.exec(QStringLiteral("select * from T_wyFYrec where 1=0")))
+        return RuleOutcome::failed(empty.lastError().text());
+    PendingBatch batch(PayableFees::kTable);
+    batch.load(empty);
+    empty.finish();
+    PayableFees::installFieldRules(batch);
+    appendTo(batch);
+    return PayableFees::writeBatch(m_db, batch);
+}
+
 }  // namespace fees

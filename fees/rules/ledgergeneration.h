@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/rules/areascope.h"
+#include "app/rules/ruleoutcome.h"
 #include "fees/rules/payablefees.h"
 
 #include <QDate>
@@ -49,6 +50,9 @@ public:
     // Appends the rows to a batch of payable-fee records (whose field rules
     // run); returns the index of the first appended row, -1 for none.
     int appendTo(PendingBatch &batch) const;
+    // Writes the rows at once, in one transaction, with the same rules as a
+    // batch the billing window saves: for callers without a window.
+    RuleOutcome store() const;
 
 private:
     QSqlDatabase m_db;

@@ -25,27 +25,6 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-// Runs the writes of one table in one transaction through one prepared
-// insert; nothing of the table stays when any row fails.
-bool writeTable(QSqlDatabase db, const QString &table, const QStringList &columns,
-                const std::function<bool(db::RowInserter &)> &rows, QString *error)
-{
-    const db::TableDef *def = db::findTable(table);
-    if (!def)
-        return fail(error, QStringLiteral("no table ") + table);
-    db::TransactionGuard guard(db);
-    if (!guard.isActive())
-        return fail(error, guard.errorText());
-    db::RowInserter insert(db, *def, columns);
-    if (!insert.isValid())
-        return fail(error, insert.errorText());
-    if (!rows(insert))
-        return fail(error, table + QStringLiteral(": ") + insert.errorText());
-    if (!guard.commit())
-        return fail(error, guard.errorText());
-    return true;
-}
-
 // A generated estate starts from nothing: merging it into real records would
 // mix made-up households with real ones.
 bool estateIsEmpty(QSqlDatabase db, QString *error)
@@ -79,7 +58,7 @@ bool ensureChargeKinds(QSqlDatabase db, QString *error)
             missing << kind;
     if (missing.isEmpty())
         return true;
-    return writeTable(db, QStringLiteral("t_code"), {QStringLiteral("F_type"), QStringLiteral("F_name")},
+    return db::insertRowsAtOnce(db, QStringLiteral("t_code"), {QStringLiteral("F_type"), QStringLiteral("F_name")},
                       [&](db::RowInserter &insert) {
                           for (const QString &kind : std::as_const(missing))
                               if (!insert.insert({QStringLiteral("sftype"), kind}))
@@ -180,7 +159,7 @@ bool EstateGenerator::generate(QSqlDatabase db, GeneratedEstate *result, QString
         out.areas << areas.last().name;
     }
     const bool written =
-        writeTable(db, QStringLiteral("T_XQinfo"), DemoArea::columns(),
+        db::insertRowsAtOnce(db, QStringLiteral("T_XQinfo"), DemoArea::columns(),
                    [&](db::RowInserter &insert) {
                        for (const DemoArea &area : std::as_const(areas))
                            if (!insert.insert(area.values()))
@@ -188,7 +167,7 @@ bool EstateGenerator::generate(QSqlDatabase db, GeneratedEstate *result, QString
                        return true;
                    },
                    error)
-        && writeTable(db, QStringLiteral("T_FCinfo"), DemoHouse::columns(),
+        && db::insertRowsAtOnce(db, QStringLiteral("T_FCinfo"), DemoHouse::columns(),
                       [&](db::RowInserter &insert) {
                           for (const DemoHouse &house : std::as_const(houses))
                               if (!insert.insert(house.values()))
@@ -207,7 +186,7 @@ bool EstateGenerator::generate(QSqlDatabase db, GeneratedEstate *result, QString
 
     out.feeItems = feeItems();
     int itemNumber = 0;
-    if (!writeTable(db, QStringLiteral("T_FYinfo"),
+    if (!db::insertRowsAtOnce(db, QStringLiteral("T_FYinfo"),
                     {QStringLiteral("F_code"), QStringLiteral("F_name"), QStringLiteral("F_SFtype"),
                      QStringLiteral("F_SFprice"), QStringLiteral("F_SFcycle"), QStringLiteral("F_XQname")},
                     [&](db::RowInserter &insert) {
@@ -232,7 +211,7 @@ bool EstateGenerator::generate(QSqlDatabase db, GeneratedEstate *result, QString
     QList<Payment> payments;
 
     const int items = int(out.feeItems.size());
-    const bool recordsWritten = writeTable(
+    const bool recordsWritten = db::insertRowsAtOnce(
         db, QStringLiteral("T_wyFYrec"), feeRecordColumns(),
         [&](db::RowInserter &insert) {
             for (int month = 0; month < m_size.months; ++month) {
@@ -295,7 +274,7 @@ bool EstateGenerator::generate(QSqlDatabase db, GeneratedEstate *result, QString
         return false;
 
     // A receipt for every payment, paid in cash and rounded up to whole yuan.
-    if (!writeTable(db, QStringLiteral("T_wyFKrec"), receiptColumns(),
+    if (!db::insertRowsAtOnce(db, QStringLiteral("T_wyFKrec"), receiptColumns(),
                     [&](db::RowInserter &insert) {
                         for (const Payment &p : std::as_const(payments)) {
                             const DemoHouse &house = houses.at(p.house);
@@ -311,7 +290,7 @@ bool EstateGenerator::generate(QSqlDatabase db, GeneratedEstate *result, QString
                     error))
         return false;
     // Every payment's line in the money trail, as the cash desk writes it.
-    if (!writeTable(db, QStringLiteral("T_moneyTrail"),
+    if (!db::insertRowsAtOnce(db, QStringLiteral("T_moneyTrail"),
                     {QStringLiteral("F_time"), QStringLiteral("F_OperName"), QStringLiteral("F_mainID"),
                      QStringLiteral("F_receipt"), QStringLiteral("F_kind"), QStringLiteral("F_amount")},
                     [&](db::RowInserter &insert) {

@@ -304,6 +304,8 @@ void TestGridPrint::previewWindowShowsThePages()
         if (!preview)
             return;
         found = preview->objectName();
+        // A long grid shows its first page before every page break is found.
+        preview->finishLayout();
         pages = preview->pageCount();
         preview->reject();
     });

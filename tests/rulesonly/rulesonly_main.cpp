@@ -10,7 +10,6 @@
 #include "app/rules/databasebuilder.h"
 #include "db/connection.h"
 #include "estate/rules/houserules.h"
-#include "app/rules/pendingbatch.h"
 #include "fees/rules/ledgergeneration.h"
 
 #include <QCoreApplication>
@@ -71,13 +70,7 @@ int main(int argc, char **argv)
                           {QStringLiteral("按面积"), QStringLiteral("物业管理费"), 1.5}, today},
                          &error))
         return fail(QStringLiteral("area not billed: ") + error);
-    PendingBatch batch(fees::PayableFees::kTable);
-    QSqlQuery empty(db);
-    empty.exec(QStringLiteral("select * from T_wyFYrec where 1=0"));
-    batch.load(empty);
-    fees::PayableFees::installFieldRules(batch);
-    billing.appendTo(batch);
-    const RuleOutcome billed = fees::PayableFees::writeBatch(db, batch);
+    const RuleOutcome billed = billing.store();
     if (!billed.isDone() || billing.houseCount() != 1)
         return fail(QStringLiteral("bill not written: ") + billed.message);
 

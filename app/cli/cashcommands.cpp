@@ -1,0 +1,176 @@
+// velctl pay and velctl cancel: a payment taken and a receipt cancelled with
+// the rules of the cashier's desk.
+
+#include "app/cli/commandline.h"
+#include "app/cli/commands.h"
+
+#include "access/rules/areascope.h"
+#include "collection/rules/cashdesklists.h"
+#include "collection/rules/payment.h"
+#include "collection/rules/prepaymentaccounts.h"
+#include "collection/rules/receiptcancellation.h"
+
+#include <QJsonArray>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace cli {
+
+namespace {
+
+const QString kOperator = QStringLiteral("velctl");
+
+double cents(double amount)
+{
+    return std::round(amount * 100) / 100;
+}
+
+// "1,2,3" as ids; nothing for anything else.
+std::optional<QList<int>> idList(const QString &text)
+{
+    QList<int> ids;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (!ok || id <= 0)
+            return std::nullopt;
+        ids << id;
+    }
+    if (ids.isEmpty())
+        return std::nullopt;
+    return ids;
+}
+
+}  // namespace
+
+int pay(const QStringList &all)
+{
+    const Arguments args(all, {QStringLiteral("--all"), QStringLiteral("--json")});
+    bool houseOk = false;
+    const int house = args.text(QStringLiteral("--house")).toInt(&houseOk);
+    if (!houseOk || (args.has(QStringLiteral("--all")) == args.has(QStringLiteral("--records"))))
+        return fail(BadInput, QStringLiteral("usage: velctl pay --house ID (--records ID,ID...|--all) [--method TEXT] "
+                                             "[--tendered X] [--discount X] [--date yyyy-MM-dd] [--json] [--config PATH]"));
+    QString error;
+    const auto paidOn = args.date(QStringLiteral("--date"), QDate::currentDate(), &error);
+    const auto discount = paidOn ? args.number(QStringLiteral("--discount"), 0, &error) : std::nullopt;
+    if (!paidOn || !discount)
+        return fail(BadInput, error);
+    std::optional<QList<int>> chosen;
+    if (args.has(QStringLiteral("--records"))) {
+        chosen = idList(args.text(QStringLiteral("--records")));
+        if (!chosen)
+            return fail(BadInput, QStringLiteral("--records wants fee record ids joined by commas"));
+    }
+    if (!connectDatabase(all))
+        return DatabaseFailed;
+
+    QSqlQuery h(database());
+    h.prepare(QStringLiteral("select F_XQname, F_LDcode, F_code, F_FZname from T_FCinfo where F_ID = :id"));
+    h.bindValue(QStringLiteral(":id"), house);
+    if (!h.exec())
+        return fail(DatabaseFailed, QStringLiteral("the houses cannot be read"));
+    if (!h.next())
+        return fail(BadInput, QStringLiteral("there is no house with id %1").arg(house));
+    collection::PaymentRequest r;
+    r.household = house;
+    r.area = h.value(0).toString();
+    r.building = h.value(1).toString();
+    r.room = h.value(2).toString();
+    r.owner = h.value(3).toString();
+    h.finish();
+
+    const AreaScope scope = AreaScope::unrestricted();
+    const BoundStatement listed =
+        collection::CashDeskLists::unpaidFees(house, scope, collection::CashDeskLists::FeeFilter::All, QDate(), QString());
+    QSqlQuery fees(database());
+    fees.prepare(listed.sql);
+    listed.bindTo(fees);
+    if (!fees.exec())
+        return fail(DatabaseFailed, QStringLiteral("the unpaid fees cannot be read"));
+    QMap<int, double> unpaid;
+    while (fees.next()) {
+        const double amount = fees.record().value(QStringLiteral("F_totalPrice")).toDouble();
+        unpaid.insert(fees.record().value(QStringLiteral("F_ID")).toInt(), amount);
+        ++r.listedCount;
+        r.listedTotal += amount;
+    }
+    fees.finish();
+    r.feeIds = chosen ? *chosen : unpaid.keys();
+    if (r.feeIds.isEmpty())
+        return fail(Refused, QStringLiteral("house %1 owes nothing").arg(house));
+    for (int id : std::as_const(r.feeIds)) {
+        if (!unpaid.contains(id))
+            return fail(BadInput, QStringLiteral("fee record %1 is not an unpaid record of house %2").arg(id).arg(house));
+        r.selectedTotal += unpaid.value(id);
+    }
+    r.selectedTotal = cents(r.selectedTotal);
+    r.discount = *discount;
+    r.due = cents(r.selectedTotal - r.discount);
+    const auto tendered = args.number(QStringLiteral("--tendered"), r.due, &error);
+    if (!tendered)
+        return fail(BadInput, error);
+    r.tendered = *tendered;
+    r.change = cents(r.tendered - r.due);
+    r.method = args.text(QStringLiteral("--method"), QStringLiteral("现  金"));
+    r.balance = collection::PrepaymentAccounts::balance(database(), house);
+    r.paidOn = *paidOn;
+    r.today = QDate::currentDate();
+    r.operatorName = kOperator;
+
+    const collection::PaymentResult result = collection::Payments(database(), scope).take(r);
+    if (result.outcome.status == RuleOutcome::Failed)
+        return fail(DatabaseFailed, result.outcome.message);
+    if (!result.outcome.isDone())
+        return fail(Refused, result.outcome.message);
+
+    QJsonArray records;
+    for (int id : std::as_const(r.feeIds))
+        records.append(id);
+    const QString due = QString::number(r.due, 'f', 2);
+    report(args,
+           QStringLiteral("receipt %1: house %2 (%3 %4) paid %5 record(s), %6 due, %7 tendered")
+               .arg(result.receipt)
+               .arg(house)
+               .arg(r.area, r.room)
+               .arg(r.feeIds.size())
+               .arg(due, QString::number(r.tendered, 'f', 2)),
+           {{QStringLiteral("receipt"), result.receipt},
+            {QStringLiteral("house"), house},
+            {QStringLiteral("records"), records},
+            {QStringLiteral("due"), due},
+            {QStringLiteral("tendered"), QString::number(r.tendered, 'f', 2)},
+            {QStringLiteral("change"), QString::number(r.change, 'f', 2)}});
+    return Done;
+}
+
+int cancel(const QStringList &all)
+{
+    const Arguments args(all, {QStringLiteral("--json")});
+    if (args.words().size() != 1)
+        return fail(BadInput, QStringLiteral("usage: velctl cancel RECEIPT [--json] [--config PATH]"));
+    const QString receipt = args.words().first();
+    if (!connectDatabase(all))
+        return DatabaseFailed;
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("select count(*) from T_wyFKrec where F_code = :code"));
+    q.bindValue(QStringLiteral(":code"), receipt);
+    if (!q.exec() || !q.next())
+        return fail(DatabaseFailed, QStringLiteral("the receipts cannot be read"));
+    if (q.value(0).toInt() == 0)
+        return fail(BadInput, QStringLiteral("there is no receipt %1").arg(receipt));
+    q.finish();
+    const RuleOutcome cancelled =
+        collection::ReceiptCancellation(database()).cancel(receipt, kOperator, QDate::currentDate());
+    if (cancelled.status == RuleOutcome::Failed)
+        return fail(DatabaseFailed, cancelled.message);
+    if (!cancelled.isDone())
+        return fail(Refused, cancelled.message);
+    report(args, QStringLiteral("receipt %1 cancelled; its fee records are unpaid again").arg(receipt),
+           {{QStringLiteral("cancelled"), receipt}});
+    return Done;
+}
+
+}  // namespace cli

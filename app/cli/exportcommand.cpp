@@ -1,0 +1,39 @@
+// velctl export: a window's list as a spreadsheet or its printed report. The
+// windows live in the client, so the client beside velctl writes the file
+// without a display; velctl itself stays free of widgets.
+
+#include "app/cli/commandline.h"
+#include "app/cli/commands.h"
+
+#include "app/rules/appconfig.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <cstdio>
+
+namespace cli {
+
+int exportList(const QStringList &all)
+{
+    const Arguments args(all, {});
+    const QString out = args.text(QStringLiteral("--out"));
+    const QString suffix = QFileInfo(out).suffix().toLower();
+    if (args.words().size() != 1 || (suffix != QLatin1String("xlsx") && suffix != QLatin1String("pdf")))
+        return fail(BadInput, QStringLiteral("usage: velctl export WINDOW --out FILE.xlsx|FILE.pdf [--config PATH]"));
+    const QString client = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora"));
+    if (!QFileInfo(client).isExecutable())
+        return fail(DatabaseFailed, QStringLiteral("the client %1 is not there to draw the window").arg(client));
+
+    QProcess velmora;
+    velmora.setProcessChannelMode(QProcess::ForwardedChannels);
+    velmora.start(client, {QStringLiteral("--export"), args.words().first(), QStringLiteral("--out"),
+                           QFileInfo(out).absoluteFilePath(), QStringLiteral("--config"), AppConfig::locate(all)});
+    if (!velmora.waitForFinished(-1) || velmora.exitStatus() != QProcess::NormalExit)
+        return fail(DatabaseFailed, QStringLiteral("the client stopped before the file was written"));
+    return velmora.exitCode();
+}
+
+}  // namespace cli

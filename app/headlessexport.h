@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QStringList>
+
+// A window's list written to a file without a display, for the command line:
+//   velmora --export WINDOW --out FILE.xlsx|FILE.pdf [--config PATH]
+// WINDOW is a window class or object name (TfrmWYQKbillTJ) or its action
+// (Action403). The window opens as "admin" with its default criteria (a
+// statistics window runs its "查询"); .xlsx is its "导出", .pdf its first
+// print layout rendered to the file.
+class HeadlessExport {
+public:
+    // The exit code: 0 written, 2 bad arguments or no such window, 1 failed.
+    static int run(const QStringList &arguments, const QString &configPath);
+};

@@ -1,0 +1,311 @@
+#include "maintenance/rules/demoestate.h"
+
+#include "collection/rules/moneytrail.h"
+#include "db/rowinserter.h"
+#include "db/transactionguard.h"
+#include "maintenance/rules/demonames.h"
+
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTime>
+
+namespace maintenance {
+
+namespace {
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+struct House {
+    QVariant id;
+    QString area, building, room, owner;
+};
+
+bool readHouses(QSqlDatabase db, QList<House> *houses, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select F_ID, F_XQname, F_LDcode, F_code, F_FZname from T_FCinfo order by F_ID")))
+        return fail(error, q.lastError().text());
+    while (q.next())
+        houses->append({q.value(0), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                        q.value(4).toString()});
+    return true;
+}
+
+QString code(int number, int width = 4)
+{
+    return QString::number(number).rightJustified(width, QLatin1Char('0'));
+}
+
+// Made-up plates of the shape a province's cars carry.
+QString plate(QRandomGenerator &random)
+{
+    static const QString provinces = QStringLiteral("京沪粤苏浙川鄂湘");
+    static const QString letters = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ");
+    QString p = provinces.at(random.bounded(int(provinces.size())));
+    p += letters.at(random.bounded(8));
+    p += QStringLiteral("·");
+    p += letters.at(random.bounded(int(letters.size())));
+    p += code(int(random.bounded(10000)));
+    return p;
+}
+
+template <typename T>
+const T &oneOf(QRandomGenerator &random, const QList<T> &list)
+{
+    return list.at(random.bounded(int(list.size())));
+}
+
+}  // namespace
+
+QStringList DemoEstate::businessTables()
+{
+    return {QStringLiteral("T_moneyTrail"), QStringLiteral("T_YSKrec"),    QStringLiteral("T_wyFKrec"),
+            QStringLiteral("T_wyGTrec"),    QStringLiteral("T_wyFYrec"),   QStringLiteral("T_GTdetail"),
+            QStringLiteral("T_GTinfo"),     QStringLiteral("t_ZHBXdetail"), QStringLiteral("t_ZHBX"),
+            QStringLiteral("T_pjJHrec"),    QStringLiteral("T_PJinfo"),    QStringLiteral("T_carPos"),
+            QStringLiteral("T_publicSet"),  QStringLiteral("T_BJinfo"),    QStringLiteral("T_XLinfo"),
+            QStringLiteral("T_YJinfo"),     QStringLiteral("T_FYinfo"),    QStringLiteral("T_FCinfo"),
+            QStringLiteral("T_XQinfo")};
+}
+
+bool DemoEstate::holdsData(QSqlDatabase db, bool *ok)
+{
+    *ok = true;
+    for (const QString &table : businessTables()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select count(*) from ") + table) || !q.next()) {
+            *ok = false;
+            return false;
+        }
+        if (q.value(0).toLongLong() > 0)
+            return true;
+    }
+    return false;
+}
+
+bool DemoEstate::clear(QSqlDatabase db, QString *error)
+{
+    db::TransactionGuard guard(db);
+    if (!guard.isActive())
+        return fail(error, guard.errorText());
+    for (const QString &table : businessTables()) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("delete from ") + table))
+            return fail(error, table + QStringLiteral(": ") + q.lastError().text());
+    }
+    return guard.commit() || fail(error, guard.errorText());
+}
+
+bool DemoEstate::create(QSqlDatabase db, const DemoRequest &request, DemoSummary *summary, QString *error)
+{
+    if (request.houses < 1 || request.houses > 200000 || request.months < 1 || request.months > 120)
+        return fail(error, QStringLiteral("a demonstration has 1 to 200000 houses and 1 to 120 months"));
+    bool ok = false;
+    const bool full = holdsData(db, &ok);
+    if (!ok)
+        return fail(error, db.lastError().text());
+    if (full && !request.replace)
+        return fail(error, QStringLiteral("the database holds data already; a demonstration replaces it only when asked to"));
+    if (full && !clear(db, error))
+        return false;
+
+    EstateSize size;
+    // As many areas as fit the size, each of the same number of houses.
+    size.areas = qBound(1, request.houses / 400 + 1, 8);
+    while (request.houses % size.areas != 0)
+        --size.areas;
+    size.housesPerArea = qMax(1, request.houses / size.areas);
+    size.months = request.months;
+    // The last month billed was a month ago, and its payments came in since.
+    size.firstBillDate = request.today.addDays(-30).addMonths(-(request.months - 1));
+    size.paidPercent = 88;
+    DemoSummary out;
+    if (!EstateGenerator(size).generate(db, &out.estate, error))
+        return false;
+
+    QList<House> houses;
+    if (!readHouses(db, &houses, error))
+        return false;
+    QRandomGenerator random(7);
+    DemoNames names(random);
+    const QList<QString> staff{names.personName(), names.personName(), names.personName(), names.personName()};
+
+    // About one house in five rents or owns a parking space.
+    const bool parked = db::insertRowsAtOnce(
+        db, QStringLiteral("T_carPos"),
+        {QStringLiteral("F_code"), QStringLiteral("F_address"), QStringLiteral("F_YSprice"), QStringLiteral("F_YZprice"),
+         QStringLiteral("F_CQstatus"), QStringLiteral("F_SJprice"), QStringLiteral("F_fromDate"),
+         QStringLiteral("F_toDate"), QStringLiteral("F_mainID"), QStringLiteral("F_FZcode"), QStringLiteral("F_FZname"),
+         QStringLiteral("F_XQname"), QStringLiteral("F_LDcode"), QStringLiteral("F_CarCode"),
+         QStringLiteral("F_handPhone"), QStringLiteral("F_empName"), QStringLiteral("F_flag")},
+        [&](db::RowInserter &insert) {
+            for (int i = 0; i < houses.size(); i += 5) {
+                const House &h = houses.at(i);
+                const bool sold = random.bounded(3) == 0;
+                const QDate from = request.today.addMonths(-int(random.bounded(24)) - 1);
+                if (!insert.insert({QStringLiteral("C") + code(++out.parkingSpaces),
+                                    QStringLiteral("地下车库B%1-%2").arg(1 + random.bounded(2)).arg(code(i / 5 + 1, 3)),
+                                    sold ? 120000.0 : 300.0, sold ? 0.0 : 300.0,
+                                    sold ? QStringLiteral("出售") : QStringLiteral("出租"),
+                                    sold ? 118000.0 : 300.0, from, sold ? QDate() : from.addYears(1), h.id, h.room,
+                                    h.owner, h.area, h.building, plate(random), names.mobileNumber(), oneOf(random, staff),
+                                    1}))
+                    return false;
+            }
+            return true;
+        },
+        error);
+    if (!parked)
+        return false;
+
+    struct Facility {
+        QString name, type, brand, spec;
+        double price;
+    };
+    const QList<Facility> facilities{
+        {QStringLiteral("客梯"), QStringLiteral("电梯"), QStringLiteral("恒升"), QStringLiteral("1000kg 1.75m/s"), 260000},
+        {QStringLiteral("生活水泵"), QStringLiteral("给排水"), QStringLiteral("清源"), QStringLiteral("15kW"), 18000},
+        {QStringLiteral("监控摄像机"), QStringLiteral("安防"), QStringLiteral("明眸"), QStringLiteral("400万像素"), 900},
+        {QStringLiteral("室外健身器材"), QStringLiteral("公共设施"), QStringLiteral("康达"), QStringLiteral("八件套"), 12000}};
+    const bool equipped = db::insertRowsAtOnce(
+        db, QStringLiteral("T_publicSet"),
+        {QStringLiteral("F_code"), QStringLiteral("F_name"), QStringLiteral("F_type"), QStringLiteral("F_pinpai"),
+         QStringLiteral("F_spec"), QStringLiteral("F_address"), QStringLiteral("F_amount"), QStringLiteral("F_price"),
+         QStringLiteral("F_totalprice"), QStringLiteral("F_useFlag"), QStringLiteral("F_XQname")},
+        [&](db::RowInserter &insert) {
+            for (const QString &area : std::as_const(out.estate.areas))
+                for (const Facility &f : facilities) {
+                    const double amount = 2 + random.bounded(10);
+                    if (!insert.insert({code(++out.facilities), f.name, f.type, f.brand, f.spec,
+                                        QStringLiteral("%1号楼").arg(1 + random.bounded(6)), amount, f.price,
+                                        amount * f.price, 1, area}))
+                        return false;
+                }
+            return true;
+        },
+        error);
+    if (!equipped)
+        return false;
+
+    // Twice a month per area: a cleaning or greening round, a patrol, and now
+    // and then a resident's suggestion or complaint with how it was handled.
+    const QList<QString> places{QStringLiteral("楼道及电梯厅"), QStringLiteral("中心花园"), QStringLiteral("地下车库"),
+                                QStringLiteral("小区主入口"), QStringLiteral("垃圾收集点")};
+    const QList<QString> suggestions{QStringLiteral("楼道灯不亮，请尽快维修"), QStringLiteral("建议增加非机动车充电桩"),
+                                     QStringLiteral("夜间车辆鸣笛扰民"), QStringLiteral("中心花园草坪需要修剪"),
+                                     QStringLiteral("电梯运行有异响")};
+    int cleaning = 0, patrols = 0, notes = 0;
+    const QDate first = size.firstBillDate.addMonths(-1);
+    auto eachRound = [&](const std::function<bool(const QString &, const QDate &)> &row) {
+        for (const QString &area : std::as_const(out.estate.areas))
+            for (QDate d = first; d < request.today; d = d.addDays(15))
+                if (!row(area, d))
+                    return false;
+        return true;
+    };
+    const bool registered =
+        db::insertRowsAtOnce(db, QStringLiteral("T_BJinfo"),
+                             {QStringLiteral("F_code"), QStringLiteral("F_type"), QStringLiteral("F_area"),
+                              QStringLiteral("F_FZRemp"), QStringLiteral("F_date"), QStringLiteral("F_YSmem"),
+                              QStringLiteral("F_XQname")},
+                             [&](db::RowInserter &insert) {
+                                 return eachRound([&](const QString &area, const QDate &d) {
+                                     return insert.insert({code(++cleaning, 5),
+                                                           random.bounded(3) ? QStringLiteral("保洁") : QStringLiteral("绿化"),
+                                                           oneOf(random, places), oneOf(random, staff), d,
+                                                           QStringLiteral("验收合格"), area});
+                                 });
+                             },
+                             error)
+        && db::insertRowsAtOnce(db, QStringLiteral("T_XLinfo"),
+                                {QStringLiteral("F_code"), QStringLiteral("F_DSRemp"), QStringLiteral("F_type"),
+                                 QStringLiteral("F_area"), QStringLiteral("F_CLRemp"), QStringLiteral("F_date"),
+                                 QStringLiteral("F_time"), QStringLiteral("F_CLmem"), QStringLiteral("F_XQname")},
+                                [&](db::RowInserter &insert) {
+                                    return eachRound([&](const QString &area, const QDate &d) {
+                                        return insert.insert({code(++patrols, 5), oneOf(random, staff),
+                                                              random.bounded(2) ? QStringLiteral("日间巡逻")
+                                                                                : QStringLiteral("夜间巡逻"),
+                                                              oneOf(random, places), oneOf(random, staff), d,
+                                                              QTime(8 + random.bounded(14), 0), QStringLiteral("正常"),
+                                                              area});
+                                    });
+                                },
+                                error)
+        && db::insertRowsAtOnce(
+            db, QStringLiteral("T_YJinfo"),
+            {QStringLiteral("F_code"), QStringLiteral("F_YZcode"), QStringLiteral("F_YZname"), QStringLiteral("F_date"),
+             QStringLiteral("F_JDemp"), QStringLiteral("F_memo1"), QStringLiteral("F_type"), QStringLiteral("F_SLdate"),
+             QStringLiteral("F_SLemp"), QStringLiteral("F_memo2"), QStringLiteral("F_SLtype"), QStringLiteral("F_XQname")},
+            [&](db::RowInserter &insert) {
+                return eachRound([&](const QString &area, const QDate &d) {
+                    if (random.bounded(3) != 0)
+                        return true;
+                    const House &h = oneOf(random, houses);
+                    return insert.insert({code(++notes, 5), h.room, h.owner, d, oneOf(random, staff),
+                                          oneOf(random, suggestions),
+                                          random.bounded(2) ? QStringLiteral("建议") : QStringLiteral("投诉"),
+                                          d.addDays(2), oneOf(random, staff), QStringLiteral("已安排处理并回访"),
+                                          QStringLiteral("已处理"), area});
+                });
+            },
+            error);
+    if (!registered)
+        return false;
+    out.registerRows = cleaning + patrols + notes;
+
+    // One household in ten keeps money in advance; each deposit has its line
+    // in the money trail, as the prepayment window writes it.
+    struct Deposit {
+        const House *house;
+        QDate day;
+        QString voucher;
+        double amount;
+    };
+    QList<Deposit> deposits;
+    for (int i = 3; i < houses.size(); i += 10)
+        deposits.append({&houses.at(i), request.today.addDays(-int(random.bounded(60)) - 1),
+                         QStringLiteral("YS") + code(int(deposits.size()) + 1, 6), double(200 * (1 + random.bounded(5)))});
+    const bool deposited =
+        db::insertRowsAtOnce(
+            db, QStringLiteral("T_YSKrec"),
+            {QStringLiteral("F_mainID"), QStringLiteral("F_XQname"), QStringLiteral("F_LDcode"),
+             QStringLiteral("F_FZname"), QStringLiteral("F_SFdate"), QStringLiteral("F_editDate"),
+             QStringLiteral("F_billCode"), QStringLiteral("F_price"), QStringLiteral("F_empName"),
+             QStringLiteral("F_memo1"), QStringLiteral("F_operFlag"), QStringLiteral("F_FZcode")},
+            [&](db::RowInserter &insert) {
+                for (const Deposit &d : std::as_const(deposits))
+                    if (!insert.insert({d.house->id, d.house->area, d.house->building, d.house->owner, d.day, d.day,
+                                        d.voucher, d.amount, oneOf(random, staff), QStringLiteral("预交物业费"), 1,
+                                        d.house->room}))
+                        return false;
+                return true;
+            },
+            error)
+        && db::insertRowsAtOnce(db, QStringLiteral("T_moneyTrail"),
+                                {QStringLiteral("F_time"), QStringLiteral("F_OperName"), QStringLiteral("F_mainID"),
+                                 QStringLiteral("F_receipt"), QStringLiteral("F_kind"), QStringLiteral("F_amount")},
+                                [&](db::RowInserter &insert) {
+                                    for (const Deposit &d : std::as_const(deposits))
+                                        if (!insert.insert({d.day.toString(QStringLiteral("yyyy-MM-dd 10:00:00")),
+                                                            QStringLiteral("admin"), d.house->id, d.voucher,
+                                                            collection::MoneyTrail::prepayment(), d.amount}))
+                                            return false;
+                                    return true;
+                                },
+                                error);
+    if (!deposited)
+        return false;
+    out.prepayments = int(deposits.size());
+    if (summary)
+        *summary = out;
+    return true;
+}
+
+}  // namespace maintenance
