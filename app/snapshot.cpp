@@ -12,6 +12,7 @@
 #include "app/rules/startup.h"
 #include "app/toolsaboutinfo.h"
 #include "app/windowregistry.h"
+#include "maintenance/rules/estategenerator.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -165,6 +166,13 @@ int Snapshot::run(const QString &folder, const QString &configPath)
     ok = save(&about, folder, pictureName(&about), &error) && ok;
     about.hide();
 
+    // The statistics and their charts want figures: a database without an
+    // estate gets a small made-up one (one that holds an estate is left alone).
+    maintenance::EstateSize small;
+    small.housesPerArea = 12;
+    if (maintenance::EstateGenerator(small).generate(data.ADOcnn(), nullptr, nullptr))
+        out() << "made-up estate: " << small.areas << " areas of " << small.housesPerArea << " houses" << Qt::endl;
+
     WindowRegistry &registry = WindowRegistry::instance();
     for (const QString &action : registry.windowActions()) {
         std::unique_ptr<QWidget> function(registry.createWindow(action, &window));
@@ -172,6 +180,12 @@ int Snapshot::run(const QString &folder, const QString &configPath)
             continue;
         if (!function->isWindow())
             function->setWindowFlag(Qt::Window, true);
+        // A window may fill itself first (a statistic with its chart).
+        if (function->metaObject()->indexOfMethod("prepareSnapshot()") >= 0) {
+            function->show();
+            settle();
+            QMetaObject::invokeMethod(function.get(), "prepareSnapshot", Qt::DirectConnection);
+        }
         ok = save(function.get(), folder, pictureName(function.get()), &error) && ok;
         // A function window may offer pictures of its other windows (edit windows).
         if (function->metaObject()->indexOfMethod("snapshotCompanions()") >= 0) {

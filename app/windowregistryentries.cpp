@@ -3,11 +3,13 @@
 #include "collection/cashdesk/cashdeskwindows.h"
 #include "collection/prepayments/prepaymentwindows.h"
 #include "collection/queries/querywindows.h"
+#include "collection/statistics/paymentstatisticswindows.h"
 #include "estate/areas/areaswindows.h"
 #include "estate/estatewindows.h"
 #include "fees/feeitems/feeitemswindows.h"
 #include "fees/payablefees/payablefeewindows.h"
 #include "fees/sharedmeters/sharedmeterwindows.h"
+#include "fees/statistics/feestatisticswindows.h"
 #include "maintenance/maintenancewindows.h"
 #include "repairs/repairwindows.h"
 
@@ -28,4 +30,6 @@ void registerFunctionWindows(WindowRegistry &registry)
     registerAccessWindows(registry);
     registerMaintenanceWindows(registry);
     registerRepairWindows(registry);
+    registerFeeStatisticsWindows(registry);
+    registerPaymentStatisticsWindows(registry);
 }

@@ -2,6 +2,7 @@
 
 #include "bench/billingcase.h"
 #include "bench/paymentcase.h"
+#include "bench/statisticscase.h"
 #include "bench/windowcases.h"
 
 QList<BenchCase> benchCases()
@@ -9,6 +10,8 @@ QList<BenchCase> benchCases()
     return {
         {QStringLiteral("billing an area"), billingAnArea},
         {QStringLiteral("payment of 12 records"), paymentOfTwelveRecords},
+        {QStringLiteral("payable-fee statistics by area"), payableFeesByArea, QStringLiteral("ratio <= 1.5")},
+        {QStringLiteral("payment summary by area"), paymentsByArea, QStringLiteral("ratio <= 1.5")},
         {QStringLiteral("house list, first rows"), houseListFirstRows},
         {QStringLiteral("payable-fee list, first rows"), payableFeeListFirstRows},
         {QStringLiteral("preview of 20,000 rows, first page"), printPreviewFirstPage, QStringLiteral("< 1000 ms")},

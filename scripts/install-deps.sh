@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   # libxlsxwriter's link flags name zlib, which its package does not bring along
   libxlsxwriter-dev zlib1g-dev libfreexl-dev libsqlite3-dev
   fonts-wqy-zenhei

@@ -34,6 +34,11 @@ bool GridColumnFormats::formatFor(const QString &fieldName, int formatClass, con
     case 5:
         rule("price", formats.price);
         break;
+    case 6:
+        rule("ys", formats.amount);
+        rule("ss", formats.amount);
+        rule("ws", formats.amount);
+        break;
     default:
         break;
     }

@@ -21,6 +21,7 @@ public:
     //   3: "price" total
     //   4: "sz" total, "totalprice" total
     //   5: "price" price
+    //   6: "ys", "ss", "ws" amount (due, received, outstanding)
     static bool formatFor(const QString &fieldName, int formatClass, const Formats &formats, QString *format);
 
     // The run's formats of the data module.

@@ -297,8 +297,9 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
+    // "期初费用|应收": the heading over the sub-heading, on two lines.
     if (role == Qt::DisplayRole)
-        return m_columns.at(section).caption;
+        return QString(m_columns.at(section).caption).replace(QLatin1Char('|'), QLatin1Char('\n'));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignCenter);
     return QVariant();

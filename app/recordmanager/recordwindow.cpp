@@ -430,7 +430,7 @@ void RecordWindow::printReport(int layout)
     if (report.templateName.isEmpty())
         ReportActions::current().printGrid(m_grid->snapshot(), windowTitle(), 0, QStringLiteral("date"),
                                            gridPrintHeader());
-    else
+    else if (confirmTemplatePrint(layout))
         ReportActions::current().preview(report.templateName, reportData(), this);
     showDetailsOfCurrentRow();
 }

@@ -146,6 +146,8 @@ protected:
     virtual ReportData reportData() const;
     // The layout being printed or designed (0 the first), for reportData().
     int printingLayout() const { return m_printingLayout; }
+    // Runs before a template layout is printed; false stops the print.
+    virtual bool confirmTemplatePrint(int layout) { return true; }
     // Header text of the printed grid (the statistics' date range).
     virtual QString gridPrintHeader() const { return QString(); }
 

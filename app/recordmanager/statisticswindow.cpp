@@ -1,6 +1,7 @@
 #include "app/recordmanager/statisticswindow.h"
 
 #include "access/rules/session.h"
+#include "app/charts/chartpanel.h"
 #include "app/datamodule.h"
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridview.h"
@@ -15,16 +16,22 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcStatistics, "velmora.statistics")
 
@@ -44,6 +51,10 @@ StatisticsWindow::StatisticsWindow(const StatisticsWindowDef &definition, QWidge
     addNavigationButtons();
     bar->addSeparator();
     addReportButtons(QStringLiteral("tbSet"), QStringLiteral("tbExpert"));
+    if (!m_def.chart.isEmpty())
+        bar->addMenuButton(QStringLiteral("tbChart"), QStringLiteral("图表"),
+                           {QStringLiteral("打印图表"), QStringLiteral("图表另存为PNG图片...")},
+                           [this](int entry) { chartMenu(entry); });
     bar->addSeparator();
     addExitButton();
     addExtraButtons();
@@ -87,18 +98,57 @@ StatisticsWindow::StatisticsWindow(const StatisticsWindowDef &definition, QWidge
         input->setObjectName(c.widgetName);
         m_inputs.insert(c.widgetName, input);
     }
+    m_criteriaGrid = grid;
+    m_criteriaPerRow = perRow;
+    m_criteriaCells = int(m_def.criteria.size());
     grid->setColumnStretch(perRow * 2, 1);
     addAboveGrid(m_panel);
-    buildPages();
+    // With a chart, the grid (or the pages) and the chart share the place of the grid.
+    QSplitter *host = nullptr;
+    if (!m_def.chart.isEmpty()) {
+        host = new QSplitter(Qt::Horizontal, this);
+        host->setObjectName(QStringLiteral("splChart"));
+        host->setChildrenCollapsible(false);
+        replaceGridWith(host);
+    }
+    buildPages(host);
+    if (host) {
+        if (!m_tabs)
+            host->addWidget(RecordWindow::grid());
+        buildChart();
+        host->addWidget(m_chart);
+        host->setStretchFactor(0, 1);
+        host->setSizes({width() - m_def.chart.width, m_def.chart.width});
+    }
 }
 
-void StatisticsWindow::buildPages()
+void StatisticsWindow::addCriterionWidget(QWidget *caption, QWidget *input)
+{
+    const int i = m_criteriaCells++;
+    const int row = m_criteriaPerRow > 0 ? i / m_criteriaPerRow : 0;
+    const int column = m_criteriaPerRow > 0 ? (i % m_criteriaPerRow) * 2 : i * 2;
+    if (caption)
+        m_criteriaGrid->addWidget(caption, row, column, Qt::AlignRight);
+    m_criteriaGrid->addWidget(input, row, column + 1);
+}
+
+void StatisticsWindow::buildChart()
+{
+    m_chart = new ChartPanel(m_def.chart.title, this);
+    m_chart->setObjectName(m_def.chart.name.isEmpty() ? QStringLiteral("chtResult") : m_def.chart.name);
+    m_chart->setMinimumWidth(m_def.chart.width);
+}
+
+void StatisticsWindow::buildPages(QWidget *host)
 {
     if (m_def.pages.isEmpty())
         return;
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("PageControl1"));
-    replaceGridWith(m_tabs);
+    if (auto *splitter = qobject_cast<QSplitter *>(host))
+        splitter->addWidget(m_tabs);
+    else
+        replaceGridWith(m_tabs);
     for (int i = 0; i < m_def.pages.size(); ++i) {
         const ResultPageDef &page = m_def.pages.at(i);
         GridView *pageView = i == 0 ? grid() : new GridView(m_tabs);
@@ -162,9 +212,16 @@ GridColumns StatisticsWindow::columnsWithPivot(const GridColumns &columns) const
         }
     };
     bool placed = false;
+    const bool after = !m_def.pivot.afterField.isEmpty();
+    const QString &anchor = after ? m_def.pivot.afterField : m_def.pivot.beforeField;
     for (const GridColumn &c : columns) {
+        const bool atAnchor = !placed && c.fieldName.compare(anchor, Qt::CaseInsensitive) == 0;
+        if (atAnchor && !after) {
+            addValueColumns();
+            placed = true;
+        }
         out << c;
-        if (!placed && c.fieldName.compare(m_def.pivot.afterField, Qt::CaseInsensitive) == 0) {
+        if (atAnchor && after) {
             addValueColumns();
             placed = true;
         }
@@ -197,8 +254,17 @@ void StatisticsWindow::openWindow()
         if (auto *date = qobject_cast<QDateEdit *>(m_inputs.value(c.widgetName)))
             date->setDate(c.kind == CriterionDef::DateFrom ? QDate(today.year(), today.month(), 1) : today);
     }
-    if (!m_def.gridKey.isEmpty())
+    // A cross table's columns come from its description and the names of
+    // its value columns, not from stored settings.
+    const bool pivot = !m_def.pivot.columnPrefix.isEmpty();
+    if (!m_def.gridKey.isEmpty() && !pivot)
         LoadGridConfig(grid(), m_def.gridKey);
+    if (pivot && readPivotNames()) {
+        if (m_def.pages.isEmpty())
+            grid()->setColumns(columnsWithPivot(m_def.columns));
+        for (int i = 0; i < m_def.pages.size(); ++i)
+            pageGrid(i)->setColumns(columnsWithPivot(m_def.pages.at(i).columns));
+    }
     for (DetailGrid *detail : detailGrids())
         if (!detail->definition().gridKey.isEmpty())
             LoadGridConfig(detail->grid(), detail->definition().gridKey);
@@ -209,6 +275,8 @@ void StatisticsWindow::openWindow()
 void StatisticsWindow::appendCriteria(ClauseBuilder &clause) const
 {
     for (const CriterionDef &c : m_def.criteria) {
+        if (c.toStep)
+            continue;
         QWidget *input = m_inputs.value(c.widgetName);
         switch (c.kind) {
         case CriterionDef::DateFrom:
@@ -272,24 +340,121 @@ void StatisticsWindow::query()
         grid()->setColumns(columnsWithPivot(designed));
         applyDisplayFormats();
     }
-    if (!m_def.queryStep) {
-        narrowDetails();
-        openTable(queryStatement());
-        return;
-    }
     StatisticsQuery q;
     ClauseBuilder clause;
     appendCriteria(clause);
     clause.appendTo(q.criteria);
     q.pivotNames = m_pivotNames;
     q.page = page;
+    addStepValues(q.values);
+    if (!m_def.queryStep) {
+        narrowDetails();
+        if (openTable(queryStatement()))
+            refreshChart(q);
+        return;
+    }
     if (!runQueryStep(q))
         return;
     BoundStatement result;
     const QString select = m_def.pages.isEmpty() ? m_def.selectSql : m_def.pages.at(page).selectSql;
     const QString orderBy = m_def.pages.isEmpty() ? m_def.orderBy : m_def.pages.at(page).orderBy;
     result.sql = select + QLatin1Char(' ') + orderBy;
-    openTable(result);
+    if (openTable(result))
+        refreshChart(q);
+}
+
+void StatisticsWindow::addStepValues(QVariantMap &values) const
+{
+    for (const CriterionDef &c : m_def.criteria) {
+        if (!c.toStep)
+            continue;
+        QWidget *input = m_inputs.value(c.widgetName);
+        if (auto *date = qobject_cast<QDateEdit *>(input)) {
+            const QCheckBox *tick = m_ticks.value(c.widgetName);
+            if (tick && tick->isChecked())
+                values.insert(c.widgetName, date->date());
+        } else if (const FieldInput *field = FieldInput::of(input)) {
+            const QString v = field->value().toString().trimmed();
+            if (!v.isEmpty())
+                values.insert(c.widgetName, v);
+        }
+    }
+}
+
+void StatisticsWindow::refreshChart(const StatisticsQuery &query)
+{
+    if (!m_chart)
+        return;
+    ChartData data;
+    if (m_def.chart.load) {
+        if (!m_def.chart.load(dmData().ADOcnn(), query, &data))
+            qCWarning(lcStatistics) << "the chart of" << m_def.className << "could not be read";
+    } else {
+        const GridView *rows = grid();
+        for (const auto &field : m_def.chart.seriesFields)
+            data.series.append({field.second, {}});
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            data.categories << rows->value(r, m_def.chart.categoryField).toString();
+            for (int i = 0; i < m_def.chart.seriesFields.size(); ++i)
+                data.series[i].values << rows->value(r, m_def.chart.seriesFields.at(i).first).toDouble();
+        }
+    }
+    m_chart->setData(data);
+}
+
+bool StatisticsWindow::saveChart(const QString &file) const
+{
+    return m_chart && m_chart->savePng(file);
+}
+
+bool StatisticsWindow::printChart(QPagedPaintDevice *device) const
+{
+    return m_chart && m_chart->print(device, windowTitle() + QLatin1Char(' ') + dateRangeCaption());
+}
+
+void StatisticsWindow::chartMenu(int entry)
+{
+    if (!m_chart)
+        return;
+    if (entry == 0) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QPrintPreviewDialog preview(&printer, this);
+        preview.setWindowTitle(m_chart->title());
+        connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) { printChart(p); });
+        preview.exec();
+        return;
+    }
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("图表另存为"),
+                                                      windowTitle() + QStringLiteral(".png"),
+                                                      QStringLiteral("PNG图片 (*.png)"));
+    if (!file.isEmpty() && !saveChart(file))
+        ShowMess(QStringLiteral("图表保存失败！"), MessError);
+}
+
+void StatisticsWindow::prepareSnapshot()
+{
+    if (m_chart)
+        query();
+}
+
+bool StatisticsWindow::confirmTemplatePrint(int layout)
+{
+    const int printed = m_def.pivot.templateColumns;
+    if (printed <= 0 || m_pivotNames.size() <= printed)
+        return true;
+    // Only value columns the layout cannot print that hold money count.
+    const GridView *rows = grid();
+    for (int i = printed + 1; i <= m_pivotNames.size(); ++i) {
+        const QString field = m_def.pivot.columnPrefix + QString::number(i);
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            if (rows->value(r, field).toDouble() != 0) {
+                ShowMess(m_def.pivot.templateWarning, MessInformation);
+                return true;
+            }
+        }
+    }
+    return true;
 }
 
 void StatisticsWindow::narrowDetails()
@@ -339,6 +504,13 @@ ReportData StatisticsWindow::reportData() const
     // The titles of the value columns, for templates that print them.
     for (int i = 0; i < m_pivotNames.size(); ++i)
         data.variables.insert(QStringLiteral("Csz%1").arg(i + 1), m_pivotNames.at(i));
+    // The value columns the templates print are always there, titled or not.
+    for (int i = int(m_pivotNames.size()); i < m_def.pivot.templateColumns; ++i)
+        data.variables.insert(QStringLiteral("Csz%1").arg(i + 1), QString());
+    // The page printed, for the title.
+    if (m_tabs)
+        data.variables.insert(QStringLiteral("sCaption"),
+                              QLatin1Char('(') + m_tabs->tabText(m_tabs->currentIndex()).trimmed() + QLatin1Char(')'));
     return data;
 }
 

@@ -5,9 +5,12 @@
 #include <QDate>
 #include <QHash>
 
+class ChartPanel;
 class QCheckBox;
+class QPagedPaintDevice;
 class QDateEdit;
 class QFormLayout;
+class QGridLayout;
 class QSqlQueryModel;
 class QTabWidget;
 
@@ -40,11 +43,25 @@ public:
     // The names of the value columns found by the last "查询".
     const QStringList &pivotNames() const { return m_pivotNames; }
 
+    // The chart beside the grid (nullptr without one), saved as a PNG
+    // picture or printed on a page of its own.
+    ChartPanel *chartPanel() const { return m_chart; }
+    bool saveChart(const QString &file) const;
+    bool printChart(QPagedPaintDevice *device) const;
+    // The window as a picture shows it: with its result and chart.
+    Q_INVOKABLE void prepareSnapshot();
+
 protected:
     // "select * from <table> Where (1=1) " + area condition + criteria + ordering.
     virtual BoundStatement queryStatement() const;
     // Adds the conditions of the criteria.
     void appendCriteria(ClauseBuilder &clause) const;
+    // Places an input of the window's own after the described criteria
+    // (caption may be nullptr).
+    void addCriterionWidget(QWidget *caption, QWidget *input);
+    // The criteria the query step takes as values, and the window's own.
+    virtual void addStepValues(QVariantMap &values) const;
+    bool confirmTemplatePrint(int layout) override;
 
     void openWindow() override;
     bool handleKey(QKeyEvent *event) override;
@@ -54,7 +71,10 @@ protected:
 private:
     // Detail grids that follow the criteria get the query's conditions.
     void narrowDetails();
-    void buildPages();
+    void buildPages(QWidget *host);
+    void buildChart();
+    void refreshChart(const StatisticsQuery &query);
+    void chartMenu(int entry);
     void showPage(int page);
     // The page's columns with the value columns of the names put in.
     GridColumns columnsWithPivot(const GridColumns &columns) const;
@@ -66,8 +86,12 @@ private:
     QList<GridView *> m_pageGrids;
     QList<QSqlQueryModel *> m_pageRecords;
     QStringList m_pivotNames;
+    ChartPanel *m_chart = nullptr;
     bool m_queried = false;
     QWidget *m_panel;
+    QGridLayout *m_criteriaGrid = nullptr;
+    int m_criteriaPerRow = 0;
+    int m_criteriaCells = 0;
     QHash<QString, QWidget *> m_inputs;
     QHash<QString, QCheckBox *> m_ticks;
 };

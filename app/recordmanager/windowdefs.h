@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/charts/chartdata.h"
 #include "app/grid/gridcolumn.h"
 #include "app/grid/gridview.h"
 #include "app/recordmanager/batchdef.h"
@@ -232,6 +233,9 @@ struct CriterionDef {
     QString tickName{};         // dates: the tick box switching the criterion on
     QString source{};           // Lookup: the statement filling its drop-down
     QString untilColumn{};      // Month: the column of the period's start
+    // Handed to the query step as a value (StatisticsQuery::values) instead
+    // of a condition, for a step that uses it its own way (a period's bounds).
+    bool toStep = false;
 
     bool isDate() const { return kind == DateFrom || kind == DateTo; }
     // The input of a text or drop-down criterion as the field factory takes it.
@@ -270,6 +274,11 @@ struct PivotDef {
     QString namesSql{};         // "select F_name from T_FYinfo order by F_ID"
     GridColumn valueColumn{};   // width, format and footer of every value column
     QString afterField{};       // the value columns follow this field's column
+    QString beforeField{};      // or, without afterField, come before this one
+    // The value columns the report templates print; when more names carry
+    // amounts, a template print first shows templateWarning (kind 0).
+    int templateColumns = 0;
+    QString templateWarning{};
 };
 
 // What the query step of a statistics window works with.
@@ -277,6 +286,22 @@ struct StatisticsQuery {
     BoundStatement criteria;    // " and ..." conditions of the criteria, with their values
     QStringList pivotNames;     // the names of the value columns, in order
     int page = 0;               // the result page shown, whose result is opened
+    // The criteria handed over as values, by widget name: a ticked date, a
+    // trimmed text that is not empty; and the window's own values.
+    QVariantMap values;
+};
+
+// A bar chart beside the grid, following the grid's criteria: one category
+// per result row with a bar per field, or figures the chart reads itself.
+struct ChartDef {
+    QString name{};             // objectName of the panel
+    QString title{};
+    QString categoryField{};    // the rows' category, e.g. F_name
+    QList<QPair<QString, QString>> seriesFields{};  // field and series title
+    std::function<bool(QSqlDatabase db, const StatisticsQuery &query, ChartData *data)> load{};
+    int width = 420;
+
+    bool isEmpty() const { return categoryField.isEmpty() && !load; }
 };
 
 // The query-first variant: criteria panel, "查询", no new, edit or delete.
@@ -297,4 +322,6 @@ struct StatisticsWindowDef : RecordWindowDef {
     QString countCaption = QStringLiteral("记录数/");
     // Criteria in rows of this many; 0 for one row.
     int criteriaPerRow = 0;
+    // A chart beside the grid (or the pages), with "图表" to print or save it.
+    ChartDef chart{};
 };

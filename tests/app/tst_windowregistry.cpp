@@ -61,7 +61,12 @@ const ExpectedWindow kWindows[] = {
     {"402", "TfrmJFSKbillTJ", "交费收款单查询统计", 0},
     {"403", "TfrmWYQKbillTJ", "个人欠费查询统计列表", 0},
     {"404", "TfrmKCPJdetailTJ", "库存配件查询汇总统计", 0},
+    {"501", "TfrmYJFYdetailTJ", "应交费用明细统计", 0},
+    {"502", "TfrmYJFYtotalTJ", "应交费用汇总统计", 0},
+    {"503", "TfrmZHJFdetailTJ", "住户交费明细统计", 0},
+    {"504", "TfrmZHJFtotalTJ", "住户交费汇总统计", 0},
     {"505", "TfrmBXdetailTj", "住户报修统计列表", 0},
+    {"506", "TfrmWYJYtotalTJ", "物业收费经营分析统计", 0},
 };
 
 // The text the window system puts into a window's title bar. Qt appends the
