@@ -39,7 +39,7 @@ int demo(const QStringList &all)
     const qint64 seconds = clock.elapsed() / 1000;
     report(args,
            QStringLiteral("%1demonstration estate: %2 areas, %3 houses, %4 months billed (%5 fee records, %6 receipts), "
-                          "%7 parking spaces, %8 prepayments, in %9 s")
+                          "%7 parking spaces, %8 prepayments, %9 shared meters, %10 repairs, in %11 s")
                .arg(created ? QStringLiteral("new database, ") : QString())
                .arg(made.estate.areas.size())
                .arg(made.estate.houses)
@@ -48,6 +48,8 @@ int demo(const QStringList &all)
                .arg(made.estate.receipts)
                .arg(made.parkingSpaces)
                .arg(made.prepayments)
+               .arg(made.sharedMeters)
+               .arg(made.repairs)
                .arg(seconds),
            {{QStringLiteral("created"), created},
             {QStringLiteral("areas"), int(made.estate.areas.size())},

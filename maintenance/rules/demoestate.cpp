@@ -2,6 +2,11 @@
 
 #include "collection/rules/moneytrail.h"
 #include "db/rowinserter.h"
+#include "app/rules/pendingbatch.h"
+#include "fees/rules/sharedfees.h"
+#include "fees/rules/sharedmeters.h"
+#include "repairs/rules/partstore.h"
+#include "repairs/rules/repairrecords.h"
 #include "db/transactionguard.h"
 #include "maintenance/rules/demonames.h"
 
@@ -9,6 +14,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTime>
+
+#include <cmath>
+#include <iterator>
 
 namespace maintenance {
 
@@ -303,8 +311,169 @@ bool DemoEstate::create(QSqlDatabase db, const DemoRequest &request, DemoSummary
     if (!deposited)
         return false;
     out.prepayments = int(deposits.size());
+    if (!addSharedMeters(db, request, &out, error) || !addRepairs(db, request, &out, error))
+        return false;
     if (summary)
         *summary = out;
+    return true;
+}
+
+namespace {
+
+// The houses of an area's first building, as the household chooser offers them.
+QList<QVariantMap> firstBuildingOf(QSqlDatabase db, const QString &area, int most)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("select F_ID, F_code, F_XQname, F_LDcode, F_FZname from T_FCinfo where F_XQname = :area "
+                             "and F_LDcode = (select min(F_LDcode) from T_FCinfo where F_XQname = :area2) order by F_ID"));
+    q.bindValue(QStringLiteral(":area"), area);
+    q.bindValue(QStringLiteral(":area2"), area);
+    QList<QVariantMap> houses;
+    if (!q.exec())
+        return houses;
+    while (q.next() && houses.size() < most)
+        houses.append({{QStringLiteral("F_ID"), q.value(0)},
+                       {QStringLiteral("F_code"), q.value(1)},
+                       {QStringLiteral("F_XQname"), q.value(2)},
+                       {QStringLiteral("F_LDcode"), q.value(3)},
+                       {QStringLiteral("F_FZname"), q.value(4)}});
+    return houses;
+}
+
+bool refused(const RuleOutcome &outcome, const QString &what, QString *error)
+{
+    if (outcome.isDone())
+        return false;
+    if (error)
+        *error = what + QStringLiteral(": ") + outcome.message;
+    return true;
+}
+
+}  // namespace
+
+// Every area's stairwell lights on one meter for its first building, read
+// last month and split equally over its households.
+bool DemoEstate::addSharedMeters(QSqlDatabase db, const DemoRequest &request, DemoSummary *out, QString *error)
+{
+    const fees::CurrentFee &electricity = out->estate.feeItems.first();   // by usage
+    for (int a = 0; a < out->estate.areas.size(); ++a) {
+        const QString &area = out->estate.areas.at(a);
+        const QList<QVariantMap> houses = firstBuildingOf(db, area, 24);
+        if (houses.isEmpty())
+            continue;
+        PendingBatch households(fees::SharedMeters::kHouseholdTable);
+        if (!fees::SharedMeters::loadHouseholds(db, QString(), households, error))
+            return false;
+        QList<QVariantMap> rows;
+        for (const QVariantMap &house : houses) {
+            rows << fees::SharedMeters::householdOf(house);
+            households.appendRow(rows.last());
+        }
+        fees::SharedMeter meter;
+        meter.code = QStringLiteral("GT%1").arg(a + 1, 3, 10, QLatin1Char('0'));
+        meter.name = area + QStringLiteral("楼道照明");
+        meter.feeItem = electricity.name;
+        meter.reading = 1200;
+        meter.area = area;
+        if (refused(fees::SharedMeters::save(db, meter, QVariant(), households), meter.name, error))
+            return false;
+
+        PendingBatch shares(fees::PayableFees::kTable);
+        if (!fees::SharedFees::loadShares(db, QString(), shares, error))
+            return false;
+        fees::SharedFees::replaceShares(shares, rows);
+        fees::SharedFeeRecord record;
+        record.serial = fees::SharedFees::nextSerial(db).code;
+        record.meterCode = meter.code;
+        record.meterName = meter.name;
+        record.meterFeeItem = meter.feeItem;
+        record.toDate = request.today.addDays(-30);
+        record.fromDate = record.toDate.addMonths(-1);
+        record.deadline = record.toDate.addMonths(1);
+        record.previous = meter.reading;
+        record.current = meter.reading + 86.5 + a;
+        record.usage = record.current - record.previous;
+        record.price = electricity.price;
+        record.total = std::round(record.usage * record.price * 100) / 100;
+        record.employee = QStringLiteral("admin");
+        record.operatorName = QStringLiteral("admin");
+        record.editDate = record.toDate;
+        record.area = area;
+        fees::SharedFees::split(shares, record.usage, record.total, fees::SharedFees::Split::Both);
+        fees::SharedFees::stampShares(shares, record, electricity);
+        if (refused(fees::SharedFees::save(db, record, QVariant(), shares, electricity), meter.name, error))
+            return false;
+        ++out->sharedMeters;
+    }
+    return true;
+}
+
+// The parts store of every area with a few parts, and repairs of the last
+// months that used them.
+bool DemoEstate::addRepairs(QSqlDatabase db, const DemoRequest &request, DemoSummary *out, QString *error)
+{
+    struct Stocked {
+        const char *code, *name, *spec, *unit;
+        double price;
+    };
+    static const Stocked kParts[] = {{"P001", "水龙头", "DN15 铜", "个", 45},
+                                     {"P002", "LED灯泡", "12W E27", "只", 18},
+                                     {"P003", "门锁锁芯", "C级", "个", 120},
+                                     {"P004", "PPR水管", "DN20 4米", "根", 32}};
+    static const char *const kFaults[] = {"厨房水龙头漏水", "楼道灯不亮", "入户门锁损坏", "卫生间水管渗水"};
+    const repairs::PartStore store(db, AreaScope());
+    const repairs::RepairRecords records(db, AreaScope());
+    QRandomGenerator random(11);
+    for (const QString &area : std::as_const(out->estate.areas)) {
+        QList<int> partIds;
+        for (const Stocked &s : kParts) {
+            repairs::Part part;
+            part.code = QLatin1String(s.code);
+            part.name = QString::fromUtf8(s.name);
+            part.type = QStringLiteral("维修材料");
+            part.spec = QString::fromUtf8(s.spec);
+            part.unit = QString::fromUtf8(s.unit);
+            part.salePrice = s.price;
+            part.purchasePrice = std::round(s.price * 70) / 100;
+            part.stock = 40;
+            part.area = area;
+            const RuleOutcome saved = store.save(0, part, QStringLiteral("admin"), request.today.addMonths(-3));
+            if (refused(saved, part.name, error))
+                return false;
+            partIds << saved.id;
+        }
+        const QList<QVariantMap> houses = firstBuildingOf(db, area, 12);
+        for (int i = 0; i < houses.size() && i < 6; ++i) {
+            const QVariantMap &house = houses.at(i);
+            const int which = int(random.bounded(int(std::size(kParts))));
+            repairs::Repair repair;
+            repair.house = house.value(QStringLiteral("F_ID")).toInt();
+            repair.area = area;
+            repair.building = house.value(QStringLiteral("F_LDcode")).toString();
+            repair.room = house.value(QStringLiteral("F_code")).toString();
+            repair.owner = house.value(QStringLiteral("F_FZname")).toString();
+            repair.reported = request.today.addDays(-int(random.bounded(80)) - 5);
+            repair.receiver = QStringLiteral("admin");
+            repair.fault = QString::fromUtf8(kFaults[which]);
+            repair.serviceFee = 20;
+            repair.repairman = QStringLiteral("维修班");
+            repair.repaired = repair.reported.addDays(1);
+            repair.satisfaction = QStringLiteral("满意");
+            repair.result = QStringLiteral("已修复");
+            repairs::RepairPart used;
+            used.partId = partIds.at(which);
+            used.code = QLatin1String(kParts[which].code);
+            used.name = QString::fromUtf8(kParts[which].name);
+            used.spec = QString::fromUtf8(kParts[which].spec);
+            used.unit = QString::fromUtf8(kParts[which].unit);
+            used.amount = 1 + random.bounded(2);
+            used.price = kParts[which].price;
+            used.total = used.amount * used.price;
+            if (refused(records.create(repair, {used}), repair.fault, error))
+                return false;
+            ++out->repairs;
+        }
+    }
     return true;
 }
 

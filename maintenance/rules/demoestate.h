@@ -21,12 +21,17 @@ struct DemoSummary {
     int facilities = 0;
     int registerRows = 0;       // cleaning, patrol and suggestion rows
     int prepayments = 0;
+    int sharedMeters = 0;
+    int repairs = 0;
 };
 
 // A demonstration estate that lives: the made-up areas, houses and months of
 // billing and payments, with most fees paid and some in arrears, and around
 // them the parking spaces, public facilities, cleaning and patrol registers,
-// residents' suggestions and prepayments an office keeps. The months billed
+// residents' suggestions and prepayments an office keeps, a shared meter of
+// every area read and split over its households, and the spare parts store
+// with repairs that used its parts. Meters, parts and repairs go through the
+// same rules as their windows. The months billed
 // end a month before today, so the newest bills are the ones still open.
 class DemoEstate {
 public:
@@ -39,6 +44,10 @@ public:
     static bool clear(QSqlDatabase db, QString *error);
 
     bool create(QSqlDatabase db, const DemoRequest &request, DemoSummary *summary, QString *error);
+
+private:
+    static bool addSharedMeters(QSqlDatabase db, const DemoRequest &request, DemoSummary *out, QString *error);
+    static bool addRepairs(QSqlDatabase db, const DemoRequest &request, DemoSummary *out, QString *error);
 };
 
 }  // namespace maintenance

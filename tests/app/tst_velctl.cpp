@@ -20,6 +20,7 @@ private slots:
     void paysAndCancelsLeavingTheMoneyReconciled();
     void exportsAWindowsListAsSpreadsheetOrReport();
     void backsUpIntoAFolder();
+    void restoresABackupAndRefusesAnythingElse();
     void refusesBadInputWithAMessage_data();
     void refusesBadInputWithAMessage();
 
@@ -72,7 +73,8 @@ void TestVelctl::demoEstateReconcilesAndIsNeverMergedIntoData()
     QVERIFY2(made.exitCode == 0, qPrintable(made.err));
     QCOMPARE(scalar(QStringLiteral("select count(*) from T_FCinfo")), 30.0);
     QCOMPARE(scalar(QStringLiteral("select count(distinct F_SFdate) from T_wyFYrec")), 3.0);
-    for (const char *table : {"T_carPos", "T_publicSet", "T_BJinfo", "T_XLinfo", "T_YSKrec", "T_wyFKrec"})
+    for (const char *table : {"T_carPos", "T_publicSet", "T_BJinfo", "T_XLinfo", "T_YSKrec", "T_wyFKrec", "T_GTinfo",
+                              "T_GTdetail", "T_wyGTrec", "t_ZHBX", "t_ZHBXdetail", "T_PJinfo", "T_pjJHrec"})
         QVERIFY2(scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)) > 0, table);
     QVERIFY(scalar(QStringLiteral("select count(*) from T_wyFYrec where COALESCE(F_JFflag,0) = 0")) > 0);
     const VelctlFixture::Run reconciled = m_fixture->velctl({QStringLiteral("reconcile")});
@@ -189,6 +191,43 @@ void TestVelctl::backsUpIntoAFolder()
     const VelctlFixture::Run nowhere =
         m_fixture->velctl({QStringLiteral("backup"), QStringLiteral("--to"), QStringLiteral("/proc/no/such/folder")});
     QCOMPARE(nowhere.exitCode, 2);
+}
+
+void TestVelctl::restoresABackupAndRefusesAnythingElse()
+{
+    QTemporaryDir out;
+    const VelctlFixture::Run backup =
+        m_fixture->velctl({QStringLiteral("backup"), QStringLiteral("--to"), out.path(), QStringLiteral("--json")});
+    QVERIFY2(backup.exitCode == 0, qPrintable(backup.err));
+    const QString file = QJsonDocument::fromJson(backup.out.toUtf8()).object().value(QStringLiteral("file")).toString();
+    const QString unpaidSql = QStringLiteral("select count(*) from T_wyFYrec where COALESCE(F_JFflag,0) = 0");
+    const double unpaid = scalar(unpaidSql);
+    const int house = int(scalar(QStringLiteral("select min(F_mainID) from T_wyFYrec where COALESCE(F_JFflag,0) = 0")));
+    QCOMPARE(m_fixture->velctl({QStringLiteral("pay"), QStringLiteral("--house"), QString::number(house),
+                                QStringLiteral("--all")})
+                 .exitCode,
+             0);
+    QVERIFY(scalar(unpaidSql) < unpaid);
+
+    // A file that is not a backup changes nothing and says why.
+    const QString junk = out.filePath(QStringLiteral("junk.back"));
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    const VelctlFixture::Run refused = m_fixture->velctl({QStringLiteral("restore"), junk});
+    QCOMPARE(refused.exitCode, 1);
+    QVERIFY(!refused.err.trimmed().isEmpty());
+    QVERIFY(scalar(unpaidSql) < unpaid);
+
+    // The backup brings the payment's records back unpaid.
+    m_fixture->disconnect();
+    const VelctlFixture::Run restored =
+        m_fixture->velctl({QStringLiteral("restore"), file, QStringLiteral("--end-sessions")});
+    QVERIFY2(restored.exitCode == 0, qPrintable(restored.err));
+    QVERIFY(m_fixture->reconnect());
+    QCOMPARE(scalar(unpaidSql), unpaid);
+    QCOMPARE(m_fixture->velctl({QStringLiteral("reconcile")}).exitCode, 0);
 }
 
 void TestVelctl::refusesBadInputWithAMessage_data()

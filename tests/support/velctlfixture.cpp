@@ -44,6 +44,18 @@ VelctlFixture::~VelctlFixture()
         db::DatabaseAdmin(m_settings).drop(nullptr);
 }
 
+void VelctlFixture::disconnect()
+{
+    QSqlDatabase::database(m_connection, false).close();
+    QSqlDatabase::removeDatabase(m_connection);
+}
+
+bool VelctlFixture::reconnect()
+{
+    QString error;
+    return db::openConnection(m_settings, m_connection, &error);
+}
+
 QString VelctlFixture::configPath() const
 {
     return QDir(m_folder.path()).filePath(QStringLiteral("Config.ini"));

@@ -20,6 +20,9 @@ public:
     bool isValid() const { return m_valid; }
     QString configPath() const;
     QSqlDatabase db() const;   // the test's own connection to the database
+    // Lets go of the connection (a restore replaces the database) and opens it again.
+    void disconnect();
+    bool reconnect();
 
     struct Run {
         int exitCode = -1;
