@@ -15,6 +15,18 @@ FieldDef field(const char *column, const char *caption, const char *widget, Edit
     return f;
 }
 
+FieldDef field(const char *column, const char *caption, const char *widget, Editor editor, FieldFlags flags)
+{
+    return field(column, caption, widget, editor, "", flags);
+}
+
+FieldDef computed(FieldDef f, const QStringList &from, std::function<QVariant(const RecordForm &)> compute)
+{
+    f.computedFrom = from;
+    f.compute = std::move(compute);
+    return f;
+}
+
 GridColumn column(const char *fieldName, const char *caption, int width)
 {
     GridColumn c;

@@ -10,6 +10,9 @@ namespace describe {
 // An input of an edit window.
 FieldDef field(const char *column, const char *caption, const char *widget, Editor editor = Editor::Line,
                const char *source = "", FieldFlags flags = NoFieldFlags);
+FieldDef field(const char *column, const char *caption, const char *widget, Editor editor, FieldFlags flags);
+// An input whose value the form works out from the inputs it names.
+FieldDef computed(FieldDef f, const QStringList &from, std::function<QVariant(const RecordForm &)> compute);
 // A designed grid column.
 GridColumn column(const char *fieldName, const char *caption, int width = 80);
 // An item of the filter bar's field selector.

@@ -2,6 +2,7 @@
 
 #include "access/rules/session.h"
 #include "app/datamodule.h"
+#include "app/recordmanager/describe.h"
 #include "app/recordmanager/inputs/dateinput.h"
 #include "app/recordmanager/keypreview.h"
 #include "app/recordmanager/recordform.h"
@@ -24,24 +25,8 @@ const QString kToDate = QStringLiteral("F_toDate");
 const QString kDeadline = QStringLiteral("F_SFdate");
 const QString kLookupFailed = QStringLiteral("操作失败，请检查数据连接... ");
 
-FieldDef field(const char *column, const char *caption, const char *widget, Editor editor = Editor::Line,
-               FieldFlags flags = NoFieldFlags)
-{
-    FieldDef f;
-    f.column = QString::fromLatin1(column);
-    f.caption = QString::fromUtf8(caption);
-    f.widgetName = QString::fromLatin1(widget);
-    f.editor = editor;
-    f.flags = flags;
-    return f;
-}
-
-FieldDef computed(FieldDef f, const QStringList &from, std::function<QVariant(const RecordForm &)> compute)
-{
-    f.computedFrom = from;
-    f.compute = std::move(compute);
-    return f;
-}
+using describe::computed;
+using describe::field;
 
 // The columns of a record as the form shows them.
 QVariantMap valuesOf(const fees::MeterReading &r)

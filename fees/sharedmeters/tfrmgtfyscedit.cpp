@@ -6,6 +6,7 @@
 #include "app/grid/gridcolumnformats.h"
 #include "app/grid/gridview.h"
 #include "app/grid/pendingbatchmodel.h"
+#include "app/recordmanager/describe.h"
 #include "app/recordmanager/editwindowframe.h"
 #include "app/recordmanager/inputs/dateinput.h"
 #include "app/recordmanager/numberedit.h"
@@ -34,24 +35,8 @@ const QString kTotal = QStringLiteral("F_totalPrice");
 const QString kToDate = QStringLiteral("F_toDate");
 const QString kDeadline = QStringLiteral("F_SFdate");
 
-FieldDef field(const char *column, const char *caption, const char *widget, Editor editor = Editor::Line,
-               FieldFlags flags = NoFieldFlags)
-{
-    FieldDef f;
-    f.column = QString::fromLatin1(column);
-    f.caption = QString::fromUtf8(caption);
-    f.widgetName = QString::fromLatin1(widget);
-    f.editor = editor;
-    f.flags = flags;
-    return f;
-}
-
-FieldDef computed(FieldDef f, const QStringList &from, std::function<QVariant(const RecordForm &)> compute)
-{
-    f.computedFrom = from;
-    f.compute = std::move(compute);
-    return f;
-}
+using describe::computed;
+using describe::field;
 
 GridColumn shareColumn(const char *fieldName, const char *caption, int width, int footer = GridColumn::NoFooter)
 {
