@@ -12,6 +12,7 @@
 
 #include "access/rules/areascope.h"
 #include "db/connection.h"
+#include "tests/support/clientsettings.h"
 #include "repairs/rules/partstore.h"
 #include "repairs/rules/repairrecords.h"
 
@@ -23,11 +24,7 @@
 
 namespace {
 
-QString option(const QStringList &args, const QString &name, const QString &fallback = QString())
-{
-    const int i = int(args.indexOf(name));
-    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : fallback;
-}
+using clientsettings::option;
 
 void say(const QString &line)
 {
@@ -41,16 +38,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    db::DbSettings settings;
-    settings.engine = option(args, QStringLiteral("--engine")) == QLatin1String("postgres") ? db::Engine::Postgres
-                                                                                           : db::Engine::Sqlite;
-    settings.sqliteFile = option(args, QStringLiteral("--file"));
-    settings.host = option(args, QStringLiteral("--host"), settings.host);
-    settings.port = option(args, QStringLiteral("--port"), QString::number(settings.port)).toInt();
-    settings.database = option(args, QStringLiteral("--database"));
-    settings.user = option(args, QStringLiteral("--user"), settings.user);
-    settings.password = option(args, QStringLiteral("--password"));
-    settings.sslMode = QStringLiteral("disable");
+    const db::DbSettings settings = clientsettings::fromArguments(args);
     QString error;
     if (!db::openConnection(settings, QLatin1String(QSqlDatabase::defaultConnection), &error)) {
         std::fprintf(stderr, "stockclient: %s\n", qPrintable(error));
