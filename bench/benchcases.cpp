@@ -9,7 +9,7 @@ QList<BenchCase> benchCases()
 {
     return {
         {QStringLiteral("billing an area"), billingAnArea},
-        {QStringLiteral("payment of 12 records"), paymentOfTwelveRecords},
+        {QStringLiteral("payment of 12 records"), paymentOfTwelveRecords, QStringLiteral("ratio <= 1.5")},
         {QStringLiteral("payable-fee statistics by area"), payableFeesByArea, QStringLiteral("ratio <= 1.5")},
         {QStringLiteral("payment summary by area"), paymentsByArea, QStringLiteral("ratio <= 1.5")},
         {QStringLiteral("house list, first rows"), houseListFirstRows},
