@@ -1,5 +1,7 @@
 #include "fees/sharedmeters/pendinglistpanel.h"
 
+#include "app/rules/messages.h"
+
 #include "app/grid/gridmodel.h"
 #include "app/grid/gridview.h"
 #include "app/grid/pendingbatchmodel.h"
@@ -78,4 +80,13 @@ void PendingListPanel::reload()
 void PendingListPanel::refreshValues()
 {
     m_model->refreshValues();
+}
+
+bool PendingListPanel::removeCurrentRow(const std::function<QString(int row)> &question)
+{
+    const int row = currentRow();
+    if (row < 0 || ShowMess(question(row), MessQuestion) != AnswerYes)
+        return false;
+    m_model->removeRow(row);
+    return true;
 }

@@ -34,6 +34,9 @@ public:
 
     // The batch row of the grid's current row; -1 for none.
     int currentRow() const;
+    // Removes the current row once the question (made from that row) is
+    // answered yes; false when there is no row or the answer was no.
+    bool removeCurrentRow(const std::function<QString(int row)> &question);
     // Shows the batch again after it was loaded or its rows replaced.
     void reload();
     // Shows changed values of the same rows.

@@ -94,14 +94,10 @@ void TfrmGTFYinfoEdit::addHousehold(const QVariantMap &house)
 
 void TfrmGTFYinfoEdit::removeHousehold()
 {
-    const int row = m_households->currentRow();
-    if (row < 0)
-        return;
-    const QString owner = households().value(row, QStringLiteral("F_FZname")).toString();
-    if (ShowMess(QStringLiteral("真的要删除当前用户名为 \"") + owner + QStringLiteral("\"的信息吗？"), MessQuestion)
-        != AnswerYes)
-        return;
-    m_households->model()->removeRow(row);
+    m_households->removeCurrentRow([this](int row) {
+        return QStringLiteral("真的要删除当前用户名为 \"") + households().value(row, QStringLiteral("F_FZname")).toString()
+               + QStringLiteral("\"的信息吗？");
+    });
 }
 
 std::optional<QVariant> TfrmGTFYinfoEdit::writeRecord(const QVariant &id)

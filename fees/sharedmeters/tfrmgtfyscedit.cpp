@@ -265,14 +265,10 @@ bool TfrmGTFYscEdit::takeMeter(const QVariantMap &meter, const QList<QVariantMap
 
 void TfrmGTFYscEdit::removeShare()
 {
-    const int row = m_shares->currentRow();
-    if (row < 0)
-        return;
-    const QString room = shares().value(row, QStringLiteral("F_FZcode")).toString();
-    if (ShowMess(QStringLiteral("真的要删除当前房间编号为 \"") + room + QStringLiteral("\"的分摊信息吗？"), MessQuestion)
-        != AnswerYes)
-        return;
-    m_shares->model()->removeRow(row);
+    m_shares->removeCurrentRow([this](int row) {
+        return QStringLiteral("真的要删除当前房间编号为 \"") + shares().value(row, QStringLiteral("F_FZcode")).toString()
+               + QStringLiteral("\"的分摊信息吗？");
+    });
 }
 
 std::optional<QVariant> TfrmGTFYscEdit::writeRecord(const QVariant &id)

@@ -173,7 +173,7 @@ bool DemoEstate::create(QSqlDatabase db, const DemoRequest &request, DemoSummary
         return false;
 
     struct Facility {
-        QString name, type, brand, spec;
+        QString name, type, brand, model;
         double price;
     };
     const QList<Facility> facilities{
@@ -190,7 +190,7 @@ bool DemoEstate::create(QSqlDatabase db, const DemoRequest &request, DemoSummary
             for (const QString &area : std::as_const(out.estate.areas))
                 for (const Facility &f : facilities) {
                     const double amount = 2 + random.bounded(10);
-                    if (!insert.insert({code(++out.facilities), f.name, f.type, f.brand, f.spec,
+                    if (!insert.insert({code(++out.facilities), f.name, f.type, f.brand, f.model,
                                         QStringLiteral("%1号楼").arg(1 + random.bounded(6)), amount, f.price,
                                         amount * f.price, 1, area}))
                         return false;
@@ -413,7 +413,7 @@ bool DemoEstate::addSharedMeters(QSqlDatabase db, const DemoRequest &request, De
 bool DemoEstate::addRepairs(QSqlDatabase db, const DemoRequest &request, DemoSummary *out, QString *error)
 {
     struct Stocked {
-        const char *code, *name, *spec, *unit;
+        const char *code, *name, *model, *unit;
         double price;
     };
     static const Stocked kParts[] = {{"P001", "水龙头", "DN15 铜", "个", 45},
@@ -431,7 +431,7 @@ bool DemoEstate::addRepairs(QSqlDatabase db, const DemoRequest &request, DemoSum
             part.code = QLatin1String(s.code);
             part.name = QString::fromUtf8(s.name);
             part.type = QStringLiteral("维修材料");
-            part.spec = QString::fromUtf8(s.spec);
+            part.spec = QString::fromUtf8(s.model);
             part.unit = QString::fromUtf8(s.unit);
             part.salePrice = s.price;
             part.purchasePrice = std::round(s.price * 70) / 100;
@@ -464,7 +464,7 @@ bool DemoEstate::addRepairs(QSqlDatabase db, const DemoRequest &request, DemoSum
             used.partId = partIds.at(which);
             used.code = QLatin1String(kParts[which].code);
             used.name = QString::fromUtf8(kParts[which].name);
-            used.spec = QString::fromUtf8(kParts[which].spec);
+            used.spec = QString::fromUtf8(kParts[which].model);
             used.unit = QString::fromUtf8(kParts[which].unit);
             used.amount = 1 + random.bounded(2);
             used.price = kParts[which].price;
