@@ -310,17 +310,28 @@ int DatabaseRestore::otherSessions(const QList<int> &ownPids) const
 {
     if (m_settings.engine != db::Engine::Postgres)
         return 0;
+    // A server process whose client has just disconnected (ours, or pg_dump's
+    // a moment ago) stays listed until it has finished exiting; give such
+    // sessions a moment to go before counting them as other clients.
+    constexpr int kSettleTries = 20;
+    constexpr int kSettleStepMs = 100;
     int count = -1;
     QString error;
     withConnection(m_settings, &error, [&](QSqlDatabase &db) {
         QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("select pid from pg_stat_activity "
-                                   "where datname = current_database() and pid <> pg_backend_pid()")))
-            return false;
-        count = 0;
-        while (q.next()) {
-            if (!ownPids.contains(q.value(0).toInt()))
-                ++count;
+        for (int attempt = 0; attempt < kSettleTries; ++attempt) {
+            if (attempt > 0)
+                QThread::msleep(kSettleStepMs);
+            if (!q.exec(QStringLiteral("select pid from pg_stat_activity "
+                                       "where datname = current_database() and pid <> pg_backend_pid()")))
+                return false;
+            count = 0;
+            while (q.next()) {
+                if (!ownPids.contains(q.value(0).toInt()))
+                    ++count;
+            }
+            if (count == 0)
+                break;
         }
         return true;
     });
