@@ -24,7 +24,12 @@ namespace {
 // created, the splash goes, and the login decides whether the program runs.
 int runConnectedClient(QApplication &app, const Startup &startup, std::unique_ptr<TfrmSplash> &splash)
 {
-    splash->setStatus(Startup::kLoggingIn);
+    // The splash is gone already when the start had something to tell.
+    const auto status = [&splash](const QString &text) {
+        if (splash)
+            splash->setStatus(text);
+    };
+    status(Startup::kLoggingIn);
 
     TdmData data;
     data.UseConnection(startup.settings());
@@ -33,9 +38,9 @@ int runConnectedClient(QApplication &app, const Startup &startup, std::unique_pt
     config.load();
     TFrmMain window(&config);
 
-    splash->setStatus(Startup::kConnected);
+    status(Startup::kConnected);
     QThread::msleep(20);
-    splash->setStatus(Startup::kLoggingIn);
+    status(Startup::kLoggingIn);
     splash.reset();
 
     // velbench times the start up to here: the login dialog on the screen.

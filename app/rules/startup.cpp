@@ -16,6 +16,8 @@ const QString Startup::kLoggingIn = QStringLiteral("连接成功，正在登录 
 const QString Startup::kConfigError = QStringLiteral("配置文件不存在或出错，请先配置系统！");
 const QString Startup::kOfferSetup = QStringLiteral("数据连接失败，是否要安装配置数据库？");
 const QString Startup::kSetupProgram = QStringLiteral("velconf");
+const QString Startup::kCreatedDatabase =
+    QStringLiteral("已创建新的数据库：%1\n系统管理员 admin 尚未设置密码，请登录后尽快修改密码。");
 
 Startup::Startup(const QString &configPath, const QString &programFolder)
     : m_config(configPath, AppConfig::Program::Client),
@@ -63,17 +65,28 @@ bool Startup::connectDatabase()
     return true;
 }
 
-// The embedded database needs no set-up: on the first start it is created
-// beside Config.ini. A server database is only ever created by the setup tool.
+// The embedded database needs no set-up: on the very first start, when the
+// data folder holds no database at all, it is created beside Config.ini and
+// the user is told so. A missing file in a folder that has databases is a
+// mistyped name or a moved folder: it is reported like any failed connection
+// instead of opening an empty database whose admin has no password. A server
+// database is only ever created by the setup tool.
 bool Startup::prepareEmbeddedDatabase()
 {
     if (m_settings.sqliteFile.isEmpty())
         return failConnection(QStringLiteral("\"%1\" cannot be a database file name").arg(m_databaseName));
     if (QFileInfo::exists(m_settings.sqliteFile))
         return true;
+    const QFileInfo file(m_settings.sqliteFile);
+    if (!file.dir().entryList({QStringLiteral("*.db")}, QDir::Files).isEmpty())
+        return failConnection(QStringLiteral("database file %1 does not exist").arg(m_settings.sqliteFile));
     QString error;
     if (!DatabaseBuilder::create(m_settings, m_config.backupFolder(), &error))
         return failConnection(error);
+    m_createdDatabase = true;
+    if (m_closeSplash)
+        m_closeSplash();
+    ShowMess(kCreatedDatabase.arg(QDir::toNativeSeparators(m_settings.sqliteFile)), MessInformation);
     return true;
 }
 

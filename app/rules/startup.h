@@ -10,7 +10,8 @@
 #include <functional>
 
 // The client's way from Config.ini to an open database connection. It reads
-// the settings, creates the embedded database on the first start, connects,
+// the settings, creates the embedded database on the very first start (and
+// says so), connects,
 // and on failure offers the setup tool. It reports its progress through the
 // splash line and needs no window itself, so it runs in tests as it does in
 // the program.
@@ -26,6 +27,7 @@ public:
     static const QString kConfigError;     // "配置文件不存在或出错，请先配置系统！"
     static const QString kOfferSetup;      // "数据连接失败，是否要安装配置数据库？"
     static const QString kSetupProgram;    // "velconf"
+    static const QString kCreatedDatabase; // "已创建新的数据库：%1 ..." (the file)
 
     // programFolder: where the setup tool lies; empty means the folder of this program.
     explicit Startup(const QString &configPath, const QString &programFolder = QString());
@@ -51,6 +53,8 @@ public:
     QString connectionName() const { return m_connectionName; }
     // Why the connection failed, for the log; empty after success.
     const QString &lastError() const { return m_lastError; }
+    // Whether this start created the embedded database.
+    bool createdDatabase() const { return m_createdDatabase; }
 
 private:
     void status(const QString &text);
@@ -67,4 +71,5 @@ private:
     QString m_databaseName;
     QString m_lastError;
     bool m_connected = false;
+    bool m_createdDatabase = false;
 };

@@ -1,5 +1,6 @@
 #include "app/rules/databasebuilder.h"
 #include "app/rules/passwordcodec.h"
+#include "app/rules/startup.h"
 #include "app/snapshot.h"
 #include "app/windowregistry.h"
 #include "db/databaseadmin.h"
@@ -158,8 +159,10 @@ void TestSnapshot::programWritesLoginAndMainWindow()
     for (int x = 0; x < main.width(); x += 7)
         colours.insert(main.pixel(x, 10));
     QVERIFY(colours.size() > 3);
-    // No message box was needed on the way.
-    QVERIFY2(!result.err.contains(QStringLiteral("message (")), qPrintable(result.err));
+    // No message box was needed on the way, but for the note that the first
+    // start over an empty data folder made the database.
+    const QString created = QStringLiteral("message (0): ") + Startup::kCreatedDatabase.section(QLatin1Char('%'), 0, 0);
+    QCOMPARE(result.err.count(QStringLiteral("message (")), result.err.count(created));
 }
 
 void TestSnapshot::missingFolderIsRefused()

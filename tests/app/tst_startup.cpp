@@ -26,6 +26,7 @@ private slots:
     void unusableConfigWarnsAndEnds_data();
     void unusableConfigWarnsAndEnds();
     void failedConnectionOffersSetup();
+    void missingFileBesideOtherDatabasesIsNotCreated();
     void connectsToTheConfiguredDatabase();
     void splashShowsItsStatusLine();
     void sslModeOfTheConfig_data();
@@ -192,6 +193,26 @@ void TestStartup::failedConnectionOffersSetup()
     }
 }
 
+// A mistyped name or a moved file must not open a new, empty database with an
+// admin without password: only an empty data folder is a first start.
+void TestStartup::missingFileBesideOtherDatabasesIsNotCreated()
+{
+    if (TestDatabase::engine() == db::Engine::Postgres)
+        QSKIP("the client never creates a server database; see failedConnectionOffersSetup");
+    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("data")));
+    {
+        QFile other(m_dir->filePath(QStringLiteral("data/estate.db")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+    }
+    writeConfig("[DBConn]\ndataBase=estat\n");
+    ScriptedMessages messages(AnswerNo);
+    const Run run = runStartup(messages);
+
+    QVERIFY(!run.connected);
+    QCOMPARE(messages.texts(), QStringList{Startup::kOfferSetup});
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("data/estat.db"))));
+}
+
 void TestStartup::connectsToTheConfiguredDatabase()
 {
     ScriptedMessages messages;
@@ -212,14 +233,20 @@ void TestStartup::connectsToTheConfiguredDatabase()
 
     Run run = runStartup(messages);
     QVERIFY(run.connected);
-    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('\n'))));
     QCOMPARE(run.statusLines, QStringList({Startup::kConnecting, Startup::kConnected}));
     QVERIFY(QSqlDatabase::database(kConnection, false).isOpen());
 
-    if (TestDatabase::engine() == db::Engine::Postgres)
+    if (TestDatabase::engine() == db::Engine::Postgres) {
+        QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(QLatin1Char('\n'))));
         return;
+    }
+    // The very first start says once that it made a new database, after the
+    // splash has gone so that the message is seen.
     const QString file = m_dir->filePath(QStringLiteral("data/wstlhbs.db"));
     QVERIFY(QFile::exists(file));
+    QCOMPARE(messages.texts(), QStringList{Startup::kCreatedDatabase.arg(file)});
+    QCOMPARE(messages.last().kind, int(MessInformation));
+    QCOMPARE(run.messagesBeforeSplashClosed, 0);
     {
         QSqlQuery q(QSqlDatabase::database(kConnection, false));
         QVERIFY(q.exec(QStringLiteral("select F_BakPath from sysInfo")) && q.next());
@@ -232,8 +259,10 @@ void TestStartup::connectsToTheConfiguredDatabase()
     QSqlDatabase::database(kConnection, false).close();
     QSqlDatabase::removeDatabase(kConnection);
 
-    run = runStartup(messages);
+    ScriptedMessages again;
+    run = runStartup(again);
     QVERIFY(run.connected);
+    QVERIFY(again.texts().isEmpty());
     QSqlQuery q(QSqlDatabase::database(kConnection, false));
     QVERIFY(q.exec(QStringLiteral("select F_name from sysInfo")) && q.next());
     QCOMPARE(q.value(0).toString(), QStringLiteral("kept"));
