@@ -469,6 +469,11 @@ void TestWorkbook::brokenFilesGiveAClearMessage_data()
     QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     compound += QByteArray(4096, '\0');
     QTest::newRow("compound file without a workbook") << "broken.xls" << compound << "not a workbook";
+    // A workbook saved with a password is a compound file holding the encrypted package.
+    const QString stream = QStringLiteral("EncryptedPackage");
+    const QByteArray name(reinterpret_cast<const char *>(stream.utf16()), stream.size() * 2);
+    QTest::newRow("workbook with a password") << "password.xlsx" << compound + name + QByteArray(512, '\0')
+                                              << "encrypted";
     QTest::newRow("other type") << "notes.txt" << QByteArray("a,b\n") << "unsupported type";
 }
 
