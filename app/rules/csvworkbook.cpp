@@ -95,6 +95,11 @@ bool CsvWorkbook::readSheet(int index, Sheet *out, QString *error, const ReadPro
     endRow();
     if (progress)
         progress(length, length);
+    if (builder.tooLarge()) {
+        if (error)
+            *error = messages::sheetTooLarge(m_sheetName);
+        return false;
+    }
     *out = builder.finish(m_sheetName);
     return true;
 }

@@ -22,6 +22,14 @@ void SheetBuilder::setCell(int row, int column, QVariant value)
     m_columnCount = qMax(m_columnCount, column + 1);
 }
 
+bool SheetBuilder::tooLarge() const
+{
+    if (m_rows.isEmpty())
+        return false;
+    const qint64 rows = qint64(m_rows.lastKey()) - m_rows.firstKey() + 1;
+    return rows * m_columnCount > 20'000'000;
+}
+
 Sheet SheetBuilder::finish(const QString &name)
 {
     Sheet sheet;
@@ -43,14 +51,17 @@ Sheet SheetBuilder::finish(const QString &name)
     const int lastRow = m_rows.lastKey();
     sheet.rows.reserve(lastRow - headerRow);
     ++it;
+    const QVariantList emptyCells(m_columnCount); // shared by every empty row
     for (int row = headerRow + 1; row <= lastRow; ++row) {
         Row out;
         out.sheetRow = row + 1;
         if (it != m_rows.end() && it.key() == row) {
             out.cells = std::move(it.value());
+            out.cells.resize(m_columnCount);
             ++it;
+        } else {
+            out.cells = emptyCells;
         }
-        out.cells.resize(m_columnCount);
         sheet.rows.append(std::move(out));
     }
     m_rows.clear();

@@ -17,6 +17,9 @@ public:
     Sheet finish(const QString &name);
 
     int rowsSeen() const { return int(m_rows.size()); }
+    // More cells than a table in memory can hold: a value typed far below or
+    // to the right of the data would stretch every row to it.
+    bool tooLarge() const;
 
 private:
     QMap<int, QVariantList> m_rows;

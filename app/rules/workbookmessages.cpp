@@ -44,6 +44,11 @@ QString unsupportedType(const QString &path)
     return QStringLiteral("不能读取文件 %1：请选择.xls、.xlsx或.csv文件。").arg(shown(path));
 }
 
+QString sheetTooLarge(const QString &sheet)
+{
+    return QStringLiteral("工作表 %1 的数据范围太大，请删除数据区域以外的内容后再导入。").arg(sheet);
+}
+
 QString noSuchSheet()
 {
     return QStringLiteral("工作表不存在。");

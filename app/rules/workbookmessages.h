@@ -13,6 +13,7 @@ QString encrypted(const QString &path);
 QString damaged(const QString &path);
 QString unsupportedZip(const QString &path);
 QString unsupportedType(const QString &path);
+QString sheetTooLarge(const QString &sheet);
 QString noSuchSheet();
 QString cancelled();
 

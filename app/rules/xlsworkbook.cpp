@@ -113,6 +113,11 @@ bool XlsWorkbook::readSheet(int index, Sheet *out, QString *error, const ReadPro
     }
     if (progress)
         progress(rows, rows);
+    if (builder.tooLarge()) {
+        if (error)
+            *error = messages::sheetTooLarge(m_sheetNames.at(index));
+        return false;
+    }
     *out = builder.finish(m_sheetNames.at(index));
     return true;
 }

@@ -161,6 +161,11 @@ bool XlsxWorkbook::readSheet(int index, Sheet *out, QString *error, const ReadPr
                                                                                        : device->status());
         return false;
     }
+    if (builder.tooLarge()) {
+        if (error)
+            *error = messages::sheetTooLarge(m_sheetNames.at(index));
+        return false;
+    }
     *out = builder.finish(m_sheetNames.at(index));
     return true;
 }

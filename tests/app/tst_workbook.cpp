@@ -96,6 +96,7 @@ private slots:
 
     void stringsSharedInlineAndOthers();
     void cellsGoToTheirColumnAndRow();
+    void aValueFarOutsideTheDataIsRefused();
     void numbersInDateFormatsAreDates_data();
     void numbersInDateFormatsAreDates();
     void sheetsComeInWorkbookOrder();
@@ -238,6 +239,20 @@ void TestWorkbook::cellsGoToTheirColumnAndRow()
     QCOMPARE(read.rows.at(3).cells.at(2), QVariant(3.0));
     QCOMPARE(read.rows.at(4).cells.at(0), QVariant(4.0));
     QCOMPARE(read.rows.at(4).cells.at(1), QVariant(5.0));
+}
+
+void TestWorkbook::aValueFarOutsideTheDataIsRefused()
+{
+    // Every row would stretch to the last column and down to the last row.
+    const QByteArray sheet = "<row r=\"1\">" + cellXml("A1", "t=\"inlineStr\"", "<is><t>名称</t></is>") + "</row>"
+                             + "<row r=\"2\">" + cellXml("A2", "", "<v>1</v>") + "</row>"
+                             + "<row r=\"1048576\">" + cellXml("XFD1048576", "", "<v>2</v>") + "</row>";
+    QVERIFY(PackageWriter::workbook({{QStringLiteral("Sheet1"), sheet}}).write(path(QStringLiteral("far.xlsx"))));
+
+    sheets::Sheet read;
+    QString error;
+    QVERIFY(!readFirstSheet(path(QStringLiteral("far.xlsx")), &read, &error));
+    QCOMPARE(error, sheets::messages::sheetTooLarge(QStringLiteral("Sheet1")));
 }
 
 void TestWorkbook::numbersInDateFormatsAreDates_data()
