@@ -418,6 +418,8 @@ void TfrmExcelImport::buildResult()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_import.buildResult(m_sheet, &m_result);
     m_resultModel->reload();
+    // The grid starts on its first row with no row chosen yet.
+    m_resultGrid->selectionModel()->clearSelection();
     QApplication::restoreOverrideCursor();
 }
 
@@ -503,9 +505,9 @@ void TfrmExcelImport::deleteSelectedRows()
     } else if (ShowMess(QStringLiteral("真的要删除当前选中的多行数据吗？"), MessQuestion) == AnswerNo) {
         return;
     }
-    m_resultGrid->clearSelection();
     for (auto it = rows.crbegin(); it != rows.crend(); ++it)
         m_resultModel->removeRow(*it);
+    m_resultGrid->selectionModel()->clearSelection();
 }
 
 QStringList TfrmExcelImport::snapshotSteps() const
