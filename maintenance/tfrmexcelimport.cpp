@@ -199,6 +199,7 @@ QWidget *TfrmExcelImport::mappingPage()
     caption.readOnly = true;
     GridColumn column{QStringLiteral("F_Field"), QStringLiteral("对应的Excel字段"), 200};
     m_mappingGrid->setColumns({caption, column});
+    m_mappingGrid->horizontalHeader()->setStretchLastSection(true);
 
     auto *notes = new QVBoxLayout;
     notes->addWidget(label(QStringLiteral("“源字段名”是指在本系统资料中显示的字段名称（中文）"), page));
