@@ -85,19 +85,19 @@ void TableImport::buildResult(const sheets::Sheet &sheet, PendingBatch *result) 
             }
         }
     }
-    QList<QVariantMap> rows;
+    QList<QVariantList> rows;
     if (!copies.isEmpty()) {
         rows.reserve(sheet.rows.size());
         for (const sheets::Row &source : sheet.rows) {
-            QVariantMap row;
-            row.insert(kSheetRow, source.sheetRow);
+            QVariantList row(fields.size());
+            row[0] = source.sheetRow;
             for (const auto &[to, from] : std::as_const(copies))
-                row.insert(fields.at(to), ImportValue::text(source.cells.value(from)));
-            rows.append(row);
+                row[to] = ImportValue::text(source.cells.value(from));
+            rows.append(std::move(row));
         }
     }
     // Loaded as rows of the client, so the operator may still change and delete them.
-    result->load(fields, rows);
+    result->loadRows(fields, std::move(rows));
 }
 
 TableImport::Outcome TableImport::write(const PendingBatch &result, const Progress &progress) const
@@ -110,9 +110,11 @@ TableImport::Outcome TableImport::write(const PendingBatch &result, const Progre
     }
     QStringList fields;
     QList<const db::ColumnDef *> columns;
+    QList<int> indexes;   // of each field in the result
     for (const QString &name : result.columns()) {
         if (name == kSheetRow)
             continue;
+        indexes << result.indexOf(name);
         const db::ColumnDef *column = def->column(name);
         if (!column) {
             out.outcome = RuleOutcome::failed(QStringLiteral("table %1 has no column %2").arg(m_table, name));
@@ -130,7 +132,7 @@ TableImport::Outcome TableImport::write(const PendingBatch &result, const Progre
         QVariantList values;
         values.reserve(columns.size());
         for (int c = 0; c < columns.size(); ++c) {
-            const QVariant cell = result.value(r, fields.at(c));
+            const QVariant cell = result.value(r, indexes.at(c));
             ImportValue::Problem problem;
             const QVariant value = ImportValue::convert(cell, *columns.at(c), &problem);
             if (problem != ImportValue::Problem::None) {

@@ -4,6 +4,7 @@
 
 #include "dbtestmain.h"
 #include "importsheets.h"
+#include "maintenance/rules/importvalue.h"
 #include "maintenance/rules/tableimport.h"
 
 #include <QSqlError>
@@ -49,6 +50,8 @@ private slots:
     void cleanup();
 
     void mappingComesFromCfgImport();
+    void valueForItsColumn_data();
+    void valueForItsColumn();
     void valuesArriveInTheirColumnsTypes();
     void emptyRowsAreImportedToo();
     void missingSheetColumnLeavesItsColumnEmpty();
@@ -107,6 +110,58 @@ void TestTableImport::mappingComesFromCfgImport()
     QCOMPARE(import.mapping().last().field, QStringLiteral("F_ZHnum"));
     for (const TableImport::Entry &e : import.mapping())
         QVERIFY2(e.field != QLatin1String("F_useStatus"), "a row not taking part");
+}
+
+void TestTableImport::valueForItsColumn_data()
+{
+    QTest::addColumn<QVariant>("cell");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("problem");
+    const int number = int(db::ColumnType::Float);
+    const int date = int(db::ColumnType::Date);
+    const int text = int(db::ColumnType::Text);
+    const int none = int(ImportValue::Problem::None);
+    const QVariant nothing;
+    QTest::newRow("number text with blanks") << QVariant(QStringLiteral(" 12.5 ")) << number << QVariant(12.5) << none;
+    QTest::newRow("empty number") << QVariant(QStringLiteral("  ")) << number << nothing << none;
+    QTest::newRow("number with a unit")
+        << QVariant(QStringLiteral("12平方")) << number << nothing << int(ImportValue::Problem::NotNumber);
+    QTest::newRow("date with dashes") << QVariant(QStringLiteral("2024-03-01")) << date << QVariant(QDate(2024, 3, 1))
+                                      << none;
+    QTest::newRow("date with slashes") << QVariant(QStringLiteral("2024/3/1")) << date << QVariant(QDate(2024, 3, 1))
+                                       << none;
+    QTest::newRow("date with dots") << QVariant(QStringLiteral("2024.3.1")) << date << QVariant(QDate(2024, 3, 1))
+                                    << none;
+    QTest::newRow("date and time") << QVariant(QStringLiteral("2024-03-01 08:30")) << date
+                                   << QVariant(QDate(2024, 3, 1)) << none;
+    QTest::newRow("day first") << QVariant(QStringLiteral("1/3/2024")) << date << nothing
+                               << int(ImportValue::Problem::NotDate);
+    QTest::newRow("number in a date column")
+        << QVariant(45352.0) << date << nothing << int(ImportValue::Problem::NotDate);
+    QTest::newRow("number cell as text") << QVariant(120.0) << text << QVariant(QStringLiteral("120")) << none;
+    QTest::newRow("fraction as text") << QVariant(0.1) << text << QVariant(QStringLiteral("0.1")) << none;
+    QTest::newRow("date cell as text") << QVariant(QDate(2024, 3, 1)) << text
+                                       << QVariant(QStringLiteral("2024-03-01")) << none;
+    QTest::newRow("empty text") << nothing << text << QVariant(QString(QLatin1String(""))) << none;
+    QTest::newRow("fifty characters") << QVariant(QString(50, QLatin1Char('x'))) << text
+                                      << QVariant(QString(50, QLatin1Char('x'))) << none;
+}
+
+void TestTableImport::valueForItsColumn()
+{
+    QFETCH(QVariant, cell);
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(int, problem);
+    db::ColumnDef column{QStringLiteral("F_x"), db::ColumnType(type)};
+    column.width = 50;
+    ImportValue::Problem seen;
+    const QVariant converted = ImportValue::convert(cell, column, &seen);
+    QCOMPARE(int(seen), problem);
+    QCOMPARE(converted.isNull(), value.isNull());
+    if (!value.isNull())
+        QCOMPARE(converted, value);
 }
 
 void TestTableImport::valuesArriveInTheirColumnsTypes()
