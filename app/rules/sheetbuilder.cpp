@@ -12,6 +12,7 @@ void SheetBuilder::setCell(int row, int column, QVariant value)
         return;
     if (row != m_lastRow || !m_lastCells) {
         m_lastCells = &m_rows[row];
+        m_lastCells->reserve(m_columnCount);
         m_lastRow = row;
     }
     QVariantList &cells = *m_lastCells;

@@ -62,8 +62,8 @@ std::unique_ptr<XlsWorkbook> XlsWorkbook::open(const QString &path, QString *err
     const int rc = freexl_open(QFile::encodeName(path).constData(), &book->m_handle);
     if (rc != FREEXL_OK) {
         // An .xlsx saved with a password is a compound file without a workbook stream.
-        if (rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND && probe.open(QIODevice::ReadOnly)
-            && probe.readAll().contains(QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e", 32)))
+        if (probe.open(QIODevice::ReadOnly)
+            && probe.readAll().contains(QByteArray("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32)))
             return refuse(messages::encrypted(path));
         if (rc == FREEXL_FILE_NOT_FOUND)
             return refuse(messages::missingFile(path));

@@ -113,25 +113,37 @@ SheetReader::Result SheetReader::read(ZipEntryDevice *device, SheetBuilder *buil
     return Result::Done;
 }
 
-QVariant SheetReader::readCell(QXmlStreamReader &xml, int *row, int *column) const
+QVariant SheetReader::readCell(QXmlStreamReader &xml, int *row, int *column)
 {
+    QStringView type;
+    int style = 0;
+    // One pass over the attributes: a sheet has millions of cells.
     const QXmlStreamAttributes attributes = xml.attributes();
-    int refColumn = -1;
-    int refRow = -1;
-    parseReference(attributes.value(QLatin1String("r")), &refColumn, &refRow);
-    if (refColumn >= 0)
-        *column = refColumn;
-    if (refRow >= 0)
-        *row = refRow;
-    const QStringView type = attributes.value(QLatin1String("t"));
-    const int style = attributes.value(QLatin1String("s")).toInt();
+    for (const QXmlStreamAttribute &attribute : attributes) {
+        const QStringView name = attribute.name();
+        if (name == u"r") {
+            int refColumn = -1;
+            int refRow = -1;
+            parseReference(attribute.value(), &refColumn, &refRow);
+            if (refColumn >= 0)
+                *column = refColumn;
+            if (refRow >= 0)
+                *row = refRow;
+        } else if (name == u"t") {
+            type = attribute.value();
+        } else if (name == u"s") {
+            style = attribute.value().toInt();
+        }
+    }
 
-    QString value;
     QString inlineString;
     bool hasValue = false;
+    m_value.truncate(0);
     while (xml.readNextStartElement()) {
         if (xml.name() == u"v") {
-            value = xml.readElementText();
+            // The text is copied into a buffer that keeps its room from cell to cell.
+            while (xml.readNext() == QXmlStreamReader::Characters || xml.isEntityReference())
+                m_value.append(xml.text());
             hasValue = true;
         } else if (xml.name() == u"is") {
             inlineString = inlineText(xml);
@@ -139,6 +151,7 @@ QVariant SheetReader::readCell(QXmlStreamReader &xml, int *row, int *column) con
             xml.skipCurrentElement();
         }
     }
+    const QStringView value = m_value;
 
     if (type == u"inlineStr")
         return inlineString;
@@ -150,11 +163,11 @@ QVariant SheetReader::readCell(QXmlStreamReader &xml, int *row, int *column) con
         return ok && index >= 0 && index < m_sharedStrings.size() ? QVariant(m_sharedStrings.at(index)) : QVariant();
     }
     if (type == u"str" || type == u"e")
-        return value;
+        return value.toString();
     if (type == u"b")
         return value.trimmed() == u"1" ? 1.0 : 0.0;
     if (type == u"d")
-        return isoDate(value.trimmed());
+        return isoDate(value.trimmed().toString());
     return numberValue(value, style);
 }
 

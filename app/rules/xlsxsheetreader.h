@@ -30,12 +30,13 @@ public:
     static void parseReference(QStringView reference, int *column, int *row);
 
 private:
-    QVariant readCell(QXmlStreamReader &xml, int *row, int *column) const;
+    QVariant readCell(QXmlStreamReader &xml, int *row, int *column);
     QVariant numberValue(QStringView text, int style) const;
 
     const QStringList &m_sharedStrings;
     const QList<DateKind> &m_styleDates;
     bool m_system1904 = false;
+    QString m_value;   // the text of the cell being read
 };
 
 } // namespace sheets::xlsx

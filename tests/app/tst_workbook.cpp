@@ -9,7 +9,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -147,15 +146,15 @@ void TestWorkbook::csvReadsTextRows_data()
     crlf.replace(QStringLiteral(",3\n"), QStringLiteral(",3\r\n")).replace(QStringLiteral(",,\n"), QStringLiteral(",,\r\n"));
     QTest::newRow("UTF-8 CRLF") << crlf.toUtf8();
     QStringEncoder gbk("GBK");
-    if (gbk.isValid())
-        QTest::newRow("GBK") << QByteArray(gbk(text));
+    // Without the codec the row stays, and says why it cannot run.
+    QTest::newRow("GBK") << (gbk.isValid() ? QByteArray(gbk(text)) : QByteArray());
 }
 
 void TestWorkbook::csvReadsTextRows()
 {
     QFETCH(QByteArray, bytes);
-    if (!QStringDecoder("GBK").isValid())
-        qWarning("This Qt has no GBK codec: .csv files in GBK read as broken UTF-8");
+    if (bytes.isEmpty())
+        QSKIP("This Qt has no GBK codec: .csv files in GBK cannot be read here");
     QVERIFY(writeFile(QStringLiteral("住户.csv"), bytes));
 
     QString error;
@@ -337,15 +336,17 @@ void TestWorkbook::sheetsComeInWorkbookOrder()
 
 void TestWorkbook::progressIsReportedAndReadingCanStop_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow(".xlsx") << QStringLiteral("big.xlsx");
-    QTest::newRow(".csv") << QStringLiteral("big.csv");
+    QTest::addColumn<QString>("file");   // made here, or a sample beside the programs
+    QTest::addColumn<int>("rows");
+    QTest::newRow(".xlsx") << QStringLiteral("big.xlsx") << 5000;
+    QTest::newRow(".csv") << QStringLiteral("big.csv") << 5000;
+    QTest::newRow(".xls") << QStringLiteral("sample.xls") << 12;
 }
 
 void TestWorkbook::progressIsReportedAndReadingCanStop()
 {
     QFETCH(QString, file);
-    const int rows = 5000;
+    QFETCH(int, rows);
     QByteArray sheetXml = "<row r=\"1\">" + cellXml("A1", "t=\"inlineStr\"", "<is><t>编号</t></is>")
                           + cellXml("B1", "t=\"inlineStr\"", "<is><t>名称</t></is>") + "</row>";
     QByteArray csv = "编号,名称\n";
@@ -355,13 +356,16 @@ void TestWorkbook::progressIsReportedAndReadingCanStop()
                     + cellXml("B" + n, "t=\"inlineStr\"", "<is><t>房" + n + "</t></is>") + "</row>";
         csv += n + ",房" + n + "\n";
     }
-    if (file.endsWith(u"xlsx"))
-        QVERIFY(PackageWriter::workbook({{QStringLiteral("Sheet1"), sheetXml}}).write(path(file)));
-    else
+    QString full = path(file);
+    if (file.endsWith(u".xlsx"))
+        QVERIFY(PackageWriter::workbook({{QStringLiteral("Sheet1"), sheetXml}}).write(full));
+    else if (file.endsWith(u".csv"))
         QVERIFY(writeFile(file, csv));
+    else
+        full = qEnvironmentVariable("VELMORA_BIN_DIR") + u'/' + file;
 
     QString error;
-    auto book = sheets::Workbook::open(path(file), &error);
+    auto book = sheets::Workbook::open(full, &error);
     QVERIFY2(book, qPrintable(error));
 
     QList<QPair<qint64, qint64>> calls;
@@ -372,7 +376,8 @@ void TestWorkbook::progressIsReportedAndReadingCanStop()
              }),
              qPrintable(error));
     QCOMPARE(sheet.rows.size(), rows);
-    QCOMPARE(plain(sheet.rows.last().cells.at(1)), QStringLiteral("房%1").arg(rows + 1));
+    if (file.startsWith(u"big"))
+        QCOMPARE(plain(sheet.rows.last().cells.at(1)), QStringLiteral("房%1").arg(rows + 1));
     QVERIFY2(calls.size() >= 5, "a window is told several times how far the reading got");
     for (int i = 1; i < calls.size(); ++i) {
         QVERIFY(calls.at(i).first >= calls.at(i - 1).first);
@@ -452,8 +457,9 @@ void TestWorkbook::brokenFilesGiveAClearMessage_data()
 
     QByteArray zip64 = good;
     const qsizetype end = zip64.lastIndexOf("PK\x05\x06");
-    zip64[end + 10] = char(0xFF);
-    zip64[end + 11] = char(0xFF);
+    // Zip64 puts 0xFFFF in both entry counts and keeps the real ones elsewhere.
+    for (int at : {8, 9, 10, 11})
+        zip64[end + at] = char(0xFF);
     QTest::newRow("zip64") << "zip64.xlsx" << zip64 << "unsupported";
 
     PackageWriter notABook;
@@ -463,6 +469,11 @@ void TestWorkbook::brokenFilesGiveAClearMessage_data()
     QByteArray compound("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     compound += QByteArray(4096, '\0');
     QTest::newRow("compound file without a workbook") << "broken.xls" << compound << "not a workbook";
+    // A workbook saved with a password is a compound file holding the encrypted package.
+    const QString stream = QStringLiteral("EncryptedPackage");
+    const QByteArray name(reinterpret_cast<const char *>(stream.utf16()), stream.size() * 2);
+    QTest::newRow("workbook with a password") << "password.xlsx" << compound + name + QByteArray(512, '\0')
+                                              << "encrypted";
     QTest::newRow("other type") << "notes.txt" << QByteArray("a,b\n") << "unsupported type";
 }
 
