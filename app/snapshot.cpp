@@ -187,6 +187,16 @@ int Snapshot::run(const QString &folder, const QString &configPath)
             QMetaObject::invokeMethod(function.get(), "prepareSnapshot", Qt::DirectConnection);
         }
         ok = save(function.get(), folder, pictureName(function.get()), &error) && ok;
+        // A wizard may offer pictures of its later steps, each under its own name.
+        if (function->metaObject()->indexOfMethod("snapshotSteps()") >= 0) {
+            QStringList steps;
+            QMetaObject::invokeMethod(function.get(), "snapshotSteps", Qt::DirectConnection,
+                                      Q_RETURN_ARG(QStringList, steps));
+            for (int i = 0; i < steps.size(); ++i) {
+                QMetaObject::invokeMethod(function.get(), "showSnapshotStep", Qt::DirectConnection, Q_ARG(int, i));
+                ok = save(function.get(), folder, steps.at(i), &error) && ok;
+            }
+        }
         // A function window may offer pictures of its other windows (edit windows).
         if (function->metaObject()->indexOfMethod("snapshotCompanions()") >= 0) {
             QList<QWidget *> companions;

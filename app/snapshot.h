@@ -10,7 +10,8 @@ class QWidget;
 //   velmora --snapshot DIR [--config PATH]
 // logs in as "admin" with the configured database and writes the login
 // dialog, the main window with its desktop and every function window that
-// exists to DIR/<window class>.png. Messages that would need an answer are
+// exists to DIR/<window class>.png (a wizard also each of its later steps,
+// under the names its snapshotSteps() gives). Messages that would need an answer are
 // printed instead and answered "no".
 class Snapshot {
 public:

@@ -9,6 +9,7 @@
 #include "maintenance/tfrmcodeman.h"
 #include "maintenance/tfrmdataback.h"
 #include "maintenance/tfrmdataclear.h"
+#include "maintenance/tfrmexcelimport.h"
 #include "maintenance/tfrmsysinfogl.h"
 #include "maintenance/tfrmuserinfo.h"
 
@@ -39,6 +40,9 @@ void registerMaintenanceWindows(WindowRegistry &registry)
     }, 1);
     registry.registerWindow(QStringLiteral("Action105"), [](QWidget *owner) { return new TFrmDataClear(owner); }, 1);
     registry.registerHandler(QStringLiteral("Action106"), &compactDatabase);
+    // The household import; the wizard itself serves any table.
+    registry.registerWindow(QStringLiteral("Action107"),
+                            [](QWidget *owner) { return new TfrmExcelImport(QStringLiteral("T_FCinfo"), owner); }, 1);
     registry.registerWindow(QStringLiteral("Action108"), [](QWidget *owner) { return new TfrmSysInfoGl(owner); }, 1);
     registry.registerWindow(QStringLiteral("Action209"), [](QWidget *owner) { return new TFrmCodeMan(owner); }, 1);
 }

@@ -5,6 +5,7 @@
 #include "estate/rules/emptydate.h"
 
 #include <QApplication>
+#include <QComboBox>
 
 GridCellDelegate::GridCellDelegate(GridView *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
@@ -20,6 +21,41 @@ void GridCellDelegate::tintFields(const QStringList &fields)
     for (const QString &f : fields)
         m_tinted.insert(f.toLower());
     m_grid->viewport()->update();
+}
+
+void GridCellDelegate::setPickList(const QString &field, const QStringList &values)
+{
+    m_pickLists.insert(field.toLower(), values);
+}
+
+QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                        const QModelIndex &index) const
+{
+    const auto pick = m_pickLists.constFind(fieldOf(index));
+    if (pick == m_pickLists.cend())
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("cbbPickList"));
+    combo->setEditable(true);
+    combo->addItem(QString());
+    combo->addItems(*pick);
+    return combo;
+}
+
+void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        combo->setCurrentText(index.data(Qt::EditRole).toString());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        model->setData(index, combo->currentText(), Qt::EditRole);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
 }
 
 QColor GridCellDelegate::tint()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -20,12 +21,20 @@ public:
     void blankEmptyDates(const QStringList &fields);
     // Rows whose field holds a non-zero value are drawn as flagged.
     void flagRowsBy(const QString &field) { m_flagField = field; }
+    // A column typed into through a drop-down of these values (an empty
+    // entry first, so the cell can be cleared); other texts may be typed too.
+    void setPickList(const QString &field, const QStringList &values);
     // Columns drawn on aqua: the designed ones, and the key columns of a
     // batch while it is edited. Replaces the earlier set.
     void tintFields(const QStringList &fields);
     static QColor tint();
     // How a cell is drawn: its text and colours.
     QStyleOptionViewItem styled(const QModelIndex &index) const;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
@@ -38,4 +47,5 @@ private:
     QSet<QString> m_dateFields;   // lower case
     QString m_flagField;
     QSet<QString> m_tinted;       // lower case
+    QHash<QString, QStringList> m_pickLists;   // by field, lower case
 };

@@ -66,6 +66,19 @@ void PendingBatch::load(const QStringList &columns, const QList<QVariantMap> &ro
     m_removed.clear();
 }
 
+void PendingBatch::loadRows(const QStringList &columns, QList<QVariantList> rows)
+{
+    load(columns, {});
+    m_rows.reserve(rows.size());
+    for (QVariantList &values : rows) {
+        values.resize(columns.size());
+        Row r;
+        r.values = std::move(values);
+        m_rows.append(std::move(r));
+    }
+    m_stored = m_rows;
+}
+
 void PendingBatch::clear()
 {
     load(m_columns, {});
@@ -84,6 +97,13 @@ QVariant PendingBatch::value(int row, const QString &column) const
     if (row < 0 || row >= m_rows.size() || c < 0)
         return QVariant();
     return m_rows.at(row).values.at(c);
+}
+
+QVariant PendingBatch::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_columns.size())
+        return QVariant();
+    return m_rows.at(row).values.at(column);
 }
 
 QVariantMap PendingBatch::row(int row) const

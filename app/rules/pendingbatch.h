@@ -49,6 +49,8 @@ public:
     // Replaces the rows by those of a query that includes F_ID; no changes are pending after it.
     void load(QSqlQuery &query);
     void load(const QStringList &columns, const QList<QVariantMap> &rows);
+    // The same with each row's values in the order of columns: many rows at once.
+    void loadRows(const QStringList &columns, QList<QVariantList> rows);
     // Drops the rows and the changes (a detail set with no master row).
     void clear();
 
@@ -56,6 +58,10 @@ public:
     QStringList columns() const { return m_columns; }
     int rowCount() const { return int(m_rows.size()); }
     QVariant value(int row, const QString &column) const;
+    // By the column's index in columns(), for reading many rows.
+    QVariant value(int row, int column) const;
+    // The index of a column in columns(), or -1.
+    int indexOf(const QString &column) const { return columnIndex(column); }
     QVariantMap row(int row) const;
     // The row's F_ID; null for a row not written yet.
     QVariant id(int row) const;

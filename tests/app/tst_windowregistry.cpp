@@ -38,6 +38,7 @@ const ExpectedWindow kWindows[] = {
     {"103", "TfrmOperGl", "操作员权限管理", 1},
     {"104", "TFrmDataBack", "系统备份及恢复", 1},
     {"105", "TFrmDataClear", "数据清理", 1},
+    {"107", "TfrmExcelImport", "Excel 数据导入", 1},
     {"108", "TfrmSysInfoGl", "软件当前设置", 1},
     {"209", "TFrmCodeMan", "选项设置", 1},
     {"201", "TfrmXQinfoGL", "小区信息设置", 1},
@@ -104,7 +105,6 @@ private slots:
     void actionOpensItsWindow_data();
     void actionOpensItsWindow();
     void everyRegisteredWindowIsListed();
-    void actionWithoutWindowSaysSo();
     void messageBoxesKeepTheProgramName();
 
 private:
@@ -201,16 +201,6 @@ void TestWindowRegistry::everyRegisteredWindowIsListed()
     std::sort(listed.begin(), listed.end());
     std::sort(registered.begin(), registered.end());
     QCOMPARE(registered, listed);
-}
-
-void TestWindowRegistry::actionWithoutWindowSaysSo()
-{
-    ScriptedMessages messages;
-    // The household import has no window yet.
-    const SeenWindow seen = openFromMainWindow(QStringLiteral("107"));
-    QVERIFY(!seen.open);
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("此功能尚未提供。")});
-    QCOMPARE(messages.last().kind, int(MessInformation));
 }
 
 void TestWindowRegistry::messageBoxesKeepTheProgramName()
