@@ -1,6 +1,7 @@
 #include "app/gridexport.h"
 
 #include "app/rules/cellvalue.h"
+#include "app/rules/filereplacement.h"
 #include "app/rules/messages.h"
 #include "app/rules/numberformat.h"
 
@@ -225,10 +226,12 @@ QString freePath(const QString &dir, const QString &stem, const QString &suffix)
 
 bool WriteGridXlsx(const GridSnapshot &grid, const QString &title, const QString &path, QString *error)
 {
-    lxw_workbook *workbook = workbook_new(QFile::encodeName(path).constData());
+    // The workbook is put in place only when it is complete.
+    FileReplacement file(path);
+    lxw_workbook *workbook = file.isValid() ? workbook_new(QFile::encodeName(file.temporaryPath()).constData()) : nullptr;
     if (!workbook) {
         if (error)
-            *error = QStringLiteral("cannot create %1").arg(path);
+            *error = file.isValid() ? file.failure(QStringLiteral("the workbook cannot be created")) : file.errorString();
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName(title).toUtf8().constData());
@@ -254,7 +257,12 @@ bool WriteGridXlsx(const GridSnapshot &grid, const QString &title, const QString
         result = closed;
     if (result != LXW_NO_ERROR) {
         if (error)
-            *error = QString::fromUtf8(lxw_strerror(result));
+            *error = file.failure(QString::fromUtf8(lxw_strerror(result)));
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
         return false;
     }
     return true;
