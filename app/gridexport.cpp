@@ -186,9 +186,14 @@ bool writeCsv(const GridSnapshot &grid, const QString &path, QString *error)
             *error = file.errorString();
         return false;
     }
-    file.write("\xEF\xBB\xBF");
-    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
-    file.write("\r\n");
+    // A full disk shows only as a short write: the file then stays unsaved.
+    const QByteArray content = QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    if (file.write(content) != content.size()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
