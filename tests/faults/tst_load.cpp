@@ -1,5 +1,9 @@
+#include "app/rules/pendingbatch.h"
+#include "collection/rules/payment.h"
 #include "collection/rules/reconciliation.h"
+#include "db/connection.h"
 #include "dbtestmain.h"
+#include "fees/rules/payablefees.h"
 #include "maintenance/rules/demoestate.h"
 #include "repairs/rules/stockreconciliation.h"
 #include "testdatabase.h"
@@ -8,6 +12,9 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+
+#include <thread>
 
 // Eight workstations, each a process with its own connection, work on the
 // demonstration estate at once for a while (VELMORA_LOAD_SECONDS, two
@@ -31,6 +38,8 @@ public:
 private slots:
     void initTestCase();
     void eightWorkstationsOnTheDemoEstate();
+    void feeRecordsAreLockedInIdOrder_data();
+    void feeRecordsAreLockedInIdOrder();
     void cleanup();
 
 private:
@@ -45,7 +54,8 @@ private:
 void TestLoad::initTestCase()
 {
     if (TestDatabase::engine() != db::Engine::Postgres)
-        QSKIP("the load of eight workstations is for PostgreSQL; SQLite is the engine of a single office");
+        QSKIP("workstations writing at once are PostgreSQL's case: SQLite, the engine of a single office, lets one "
+              "writer in at a time");
 }
 
 void TestLoad::cleanup()
@@ -88,7 +98,9 @@ void TestLoad::eightWorkstationsOnTheDemoEstate()
     m_db = std::make_unique<TestDatabase>();
     QVERIFY(m_db->isValid());
     maintenance::DemoRequest request;
-    request.houses = 1200;   // three areas of four hundred houses
+    // Three areas of four hundred houses unless set (VELMORA_LOAD_HOUSES).
+    request.houses = qEnvironmentVariableIsSet("VELMORA_LOAD_HOUSES") ? qEnvironmentVariableIntValue("VELMORA_LOAD_HOUSES")
+                                                                      : 1200;
     request.months = 6;
     maintenance::DemoSummary made;
     QString error;
@@ -135,12 +147,116 @@ void TestLoad::eightWorkstationsOnTheDemoEstate()
           "detected by the server; %s",
           seconds(), actions, payments, retried, deadlocks() - deadlocksBefore, qPrintable(totals.join(QStringLiteral(", "))));
 
+    for (const QString &e : std::as_const(errors))
+        qWarning("%s", qPrintable(e));
     QCOMPARE(errors, QStringList());
     QVERIFY(payments > 0);
     QCOMPARE(collection::Reconciliation(m_db->db()).problems(), QStringList());
     QStringList stockProblems;
     QVERIFY2(repairs::StockReconciliation::check(m_db->db(), &stockProblems, &error), qPrintable(error));
     QCOMPARE(stockProblems, QStringList());
+}
+
+// A payment and a saved batch of payable fees lock the fee records they
+// change in F_ID order, whatever order they were ticked or listed in: so
+// neither can hold a later record while it waits for an earlier one that the
+// other holds, the circle the server breaks as a deadlock. While another
+// client holds the earlier record, the writer waits for it and has not
+// touched the later one yet.
+void TestLoad::feeRecordsAreLockedInIdOrder_data()
+{
+    QTest::addColumn<bool>("payment");
+    QTest::newRow("payment ticked in the order later, earlier") << true;
+    QTest::newRow("batch listed in the order later, earlier") << false;
+}
+
+void TestLoad::feeRecordsAreLockedInIdOrder()
+{
+    QFETCH(bool, payment);
+    m_db = std::make_unique<TestDatabase>();
+    QVERIFY(m_db->isValid());
+    QSqlQuery q(m_db->db());
+    QVERIFY(q.exec(QStringLiteral("insert into T_FCinfo(F_code,F_XQname) values('101','阳光小区') returning F_ID")) && q.next());
+    const int house = q.value(0).toInt();
+    QList<int> records;
+    for (int n = 0; n < 2; ++n) {
+        q.prepare(QStringLiteral("insert into T_wyFYrec(F_mainID,F_XQname,F_SFname,F_totalPrice,F_SFdate) "
+                                 "values(:h,'阳光小区','物业管理费',50,:deadline) returning F_ID"));
+        q.bindValue(QStringLiteral(":h"), house);
+        q.bindValue(QStringLiteral(":deadline"), QDate(2030, 2 - n, 1));   // the later record is due first
+        QVERIFY(q.exec() && q.next());
+        records << q.value(0).toInt();
+    }
+    const int earlier = records.first(), later = records.last();
+
+    QSqlDatabase holder = m_db->openAnotherConnection(QStringLiteral("holder"));
+    QVERIFY(holder.transaction());
+    QSqlQuery hold(holder);
+    hold.prepare(QStringLiteral("select F_ID from T_wyFYrec where F_ID = :id for update"));
+    hold.bindValue(QStringLiteral(":id"), earlier);
+    QVERIFY(hold.exec());
+
+    const db::DbSettings settings = m_db->settings();
+    RuleOutcome outcome = RuleOutcome::failed(QStringLiteral("the writer did not run"));
+    std::thread writer([&] {
+        const QString name = QStringLiteral("writer");
+        {
+            QString error;
+            if (!db::openConnection(settings, name, &error))
+                return;
+            QSqlDatabase db = QSqlDatabase::database(name);
+            if (payment) {
+                collection::PaymentRequest r;
+                r.household = house;
+                r.area = QStringLiteral("阳光小区");
+                r.feeIds = {later, earlier};
+                r.listedCount = 2;
+                r.listedTotal = r.selectedTotal = r.due = r.tendered = 100;
+                r.method = QStringLiteral("现  金");
+                r.paidOn = r.today = QDate::currentDate();
+                r.operatorName = QStringLiteral("cashier");
+                outcome = collection::Payments(db, AreaScope()).take(r).outcome;
+            } else {
+                QSqlQuery rows(db);
+                rows.exec(QStringLiteral("select * from T_wyFYrec order by F_ID desc"));
+                PendingBatch batch(fees::PayableFees::kTable);
+                batch.load(rows);
+                fees::PayableFees::installFieldRules(batch);
+                fees::PayableFees::applyDates(batch, 0, {QDate(2030, 3, 1), QDate(2030, 3, 31), QDate(2030, 4, 1), true});
+                outcome = fees::PayableFees::writeBatch(db, batch);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    const auto joined = qScopeGuard([&] {
+        holder.rollback();
+        if (writer.joinable())
+            writer.join();
+    });
+
+    // The writer waits for the record the holder keeps.
+    QSqlQuery waiting(m_db->db());
+    bool waits = false;
+    for (int n = 0; n < 200 && !waits; ++n) {
+        QThread::msleep(50);
+        waits = waiting.exec(QStringLiteral("select count(*) from pg_stat_activity where datname = current_database() "
+                                            "and wait_event_type = 'Lock'"))
+                && waiting.next() && waiting.value(0).toInt() > 0;
+    }
+    QVERIFY2(waits, "the writer never waited for the held record");
+    QSqlDatabase prober = m_db->openAnotherConnection(QStringLiteral("prober"));
+    QVERIFY(prober.transaction());
+    QSqlQuery probe(prober);
+    probe.prepare(QStringLiteral("select F_ID from T_wyFYrec where F_ID = :id for update nowait"));
+    probe.bindValue(QStringLiteral(":id"), later);
+    const bool laterFree = probe.exec();
+    prober.rollback();
+    QVERIFY2(laterFree, "the writer locked the later record while it waited for the earlier one");
+
+    holder.rollback();
+    writer.join();
+    QVERIFY2(outcome.isDone(), qPrintable(outcome.message));
 }
 
 VEL_DB_TEST_MAIN(TestLoad)
