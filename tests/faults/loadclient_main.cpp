@@ -9,7 +9,6 @@
 //
 // It prints one line an error, "ERROR <action> <message>", and at the end
 // one line an action, "DONE <action> <times> <refused>", then
-// "RETRIED <transactions run again after a deadlock>" and
 // "PAYMENTS <stored>".
 
 #include "access/rules/areascope.h"
@@ -125,7 +124,6 @@ void Workstation::report() const
 {
     for (auto it = m_tally.cbegin(); it != m_tally.cend(); ++it)
         say(QStringLiteral("DONE %1 %2 %3").arg(it.key()).arg(it->times).arg(it->refused));
-    say(QStringLiteral("RETRIED %1").arg(0));
     say(QStringLiteral("PAYMENTS %1").arg(m_payments));
 }
 

@@ -19,11 +19,11 @@
 // Eight workstations, each a process with its own connection, work on the
 // demonstration estate at once for a while (VELMORA_LOAD_SECONDS, two
 // minutes unless set): they browse the lists, bill areas, take and cancel
-// payments, receive parts, save repairs and run statistics. Afterwards no
-// workstation met an error (a deadlock the server broke counts as one unless
-// the transaction was run again), and the money and the stock agree with
-// their history. PostgreSQL only: SQLite serves one office's few desks and
-// lets one writer in at a time.
+// payments, change the dates of an area's fees, receive parts, save repairs
+// and run statistics (VELMORA_LOAD_HOUSES houses, 1200 unless set).
+// Afterwards no workstation met an error (a deadlock the server broke is
+// one), and the money and the stock agree with their history. PostgreSQL
+// only: SQLite serves one office's few desks and lets one writer in at a time.
 class TestLoad : public QObject {
     Q_OBJECT
 
@@ -84,7 +84,7 @@ QProcess *TestLoad::start(int seed)
     return p;
 }
 
-// The deadlocks the server detected in this database, retried or not.
+// The deadlocks the server broke in this database so far.
 int TestLoad::deadlocks() const
 {
     QSqlQuery q(m_db->db());
@@ -112,7 +112,7 @@ void TestLoad::eightWorkstationsOnTheDemoEstate()
     for (int seed = 1; seed <= 8; ++seed)
         clients << start(seed);
     QMap<QString, QPair<int, int>> done;   // action: times, refused
-    int retried = 0, payments = 0;
+    int payments = 0;
     QStringList errors;
     for (int n = 0; n < clients.size(); ++n) {
         QProcess *p = clients.at(n);
@@ -126,9 +126,6 @@ void TestLoad::eightWorkstationsOnTheDemoEstate()
                 done[w.value(1)].first += w.value(2).toInt();
                 done[w.value(1)].second += w.value(3).toInt();
                 counts << QStringLiteral("%1 %2").arg(w.value(1), w.value(2));
-            } else if (w.value(0) == QLatin1String("RETRIED")) {
-                retried += w.value(1).toInt();
-                counts << line.toLower();
             } else if (w.value(0) == QLatin1String("PAYMENTS")) {
                 payments += w.value(1).toInt();
             } else {
@@ -143,9 +140,9 @@ void TestLoad::eightWorkstationsOnTheDemoEstate()
         actions += it->first;
         totals << QStringLiteral("%1 %2 (%3 refused)").arg(it.key()).arg(it->first).arg(it->second);
     }
-    qInfo("in %d s: %d actions, %d payments stored, %d transactions retried after a deadlock, %d deadlocks "
-          "detected by the server; %s",
-          seconds(), actions, payments, retried, deadlocks() - deadlocksBefore, qPrintable(totals.join(QStringLiteral(", "))));
+    // A deadlock the server broke shows as an error of the workstation it hit.
+    qInfo("in %d s: %d actions, %d payments stored, %d deadlocks broken by the server; %s", seconds(), actions, payments,
+          deadlocks() - deadlocksBefore, qPrintable(totals.join(QStringLiteral(", "))));
 
     for (const QString &e : std::as_const(errors))
         qWarning("%s", qPrintable(e));
