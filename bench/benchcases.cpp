@@ -1,6 +1,7 @@
 #include "bench/benchcases.h"
 
 #include "bench/billingcase.h"
+#include "bench/loadcase.h"
 #include "bench/paymentcase.h"
 #include "bench/statisticscase.h"
 #include "bench/windowcases.h"
@@ -19,5 +20,6 @@ QList<BenchCase> benchCases()
         {QStringLiteral("export of 20,000 rows to .xlsx"), exportOfTheLongList, QStringLiteral("< 3000 ms")},
         {QStringLiteral("start to the login dialog"), startToLoginDialog, QStringLiteral("< 500 ms")},
         {QStringLiteral("payable-fee window, memory"), payableFeeWindowMemory, QStringLiteral("< 200 MB")},
+        {QStringLiteral("load of 8 workstations, payments"), loadOfEightWorkstations, QStringLiteral("no errors")},
     };
 }
