@@ -18,6 +18,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+
 namespace {
 
 DocumentOpener g_opener;
@@ -257,12 +259,14 @@ bool WriteGridXlsx(const GridSnapshot &grid, const QString &title, const QString
             result = writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(c), row.value(c),
                                grid.columns.at(c).displayFormat, formats);
     }
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    const int closeErrno = errno;   // the writer keeps the system's reason to itself
     if (result == LXW_NO_ERROR)
         result = closed;
     if (result != LXW_NO_ERROR) {
         if (error)
-            *error = file.failure(QString::fromUtf8(lxw_strerror(result)));
+            *error = file.failure(QString::fromUtf8(lxw_strerror(result)), closeErrno);
         return false;
     }
     if (!file.commit()) {

@@ -69,11 +69,17 @@ bool FileReplacement::commit()
     return true;
 }
 
-QString FileReplacement::failure(const QString &detail) const
+QString FileReplacement::failure(const QString &detail, int errorNumber) const
 {
+    // The writers say it in their own words (SQLite "database or disk is
+    // full", pg_dump and the C library the system's text) or not at all.
     const QStorageInfo disk(QFileInfo(m_final).absolutePath());
-    if (disk.isValid() && disk.bytesAvailable() < kNearlyFull)
+    const bool full = errorNumber == ENOSPC || errorNumber == EDQUOT
+                      || detail.contains(QString::fromLocal8Bit(strerror(ENOSPC)), Qt::CaseInsensitive)
+                      || detail.contains(QStringLiteral("disk is full"), Qt::CaseInsensitive)
+                      || (disk.isValid() && disk.bytesAvailable() < kNearlyFull);
+    if (full)
         return QStringLiteral("cannot write %1: the disk is full (no space left on %2)")
-            .arg(QDir::toNativeSeparators(m_final), disk.rootPath());
+            .arg(QDir::toNativeSeparators(m_final), disk.isValid() ? disk.rootPath() : QFileInfo(m_final).absolutePath());
     return QStringLiteral("cannot write %1: %2").arg(QDir::toNativeSeparators(m_final), detail);
 }

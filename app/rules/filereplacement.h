@@ -24,10 +24,10 @@ public:
     bool commit();
 
     // The message of a write that failed, with the writer's own words as
-    // detail; it says so plainly when the disk has no room left, the usual
-    // cause that the writer's words hide. Call it before the temporary file
-    // goes, while it still takes up the space.
-    QString failure(const QString &detail) const;
+    // detail and the system's error number where known; it says so plainly
+    // when the disk has no room left, a cause the writers' words often hide.
+    // Call it before the temporary file goes, while it still takes up the space.
+    QString failure(const QString &detail, int errorNumber = 0) const;
 
 private:
     QString m_final;

@@ -148,8 +148,7 @@ QStringList TestDiskFull::leftovers() const
 
 bool TestDiskFull::namesTheProblem(const QString &message)
 {
-    return message.contains(QStringLiteral("space"), Qt::CaseInsensitive)
-           || message.contains(QStringLiteral("full"), Qt::CaseInsensitive);
+    return message.contains(QStringLiteral("the disk is full"));
 }
 
 GridSnapshot TestDiskFull::bigGrid()
