@@ -79,6 +79,8 @@ private:
     // its count and footer sums; false (and an error line) when it failed.
     bool readAll(const QString &action, const BoundStatement &statement);
     QStringList column(const QString &sql, const QVariantMap &binds = {});
+    // The fee items as the payable-fee window offers them.
+    QList<fees::CurrentFee> feeItems(const QString &action);
     template <typename T>
     T pick(const QList<T> &values)
     {
@@ -91,7 +93,6 @@ private:
     QSqlDatabase m_db;
     QRandomGenerator m_random;
     AreaScope m_scope = AreaScope::unrestricted();
-    QString m_current;
     QMap<QString, Tally> m_tally;
     int m_payments = 0;
 };
@@ -102,9 +103,8 @@ void Workstation::run(const QDeadlineTimer &until)
     // cashier's payments and the lists most, billing and statistics seldom.
     const QList<QPair<Action, int>> mix{
         {&Workstation::browseHouses, 3}, {&Workstation::browseFees, 3}, {&Workstation::bill, 1},
-        {&Workstation::redate, 1},
-        {&Workstation::pay, 8},          {&Workstation::cancel, 2},     {&Workstation::moveParts, 2},
-        {&Workstation::repair, 2},       {&Workstation::statistics, 1}};
+        {&Workstation::redate, 1},       {&Workstation::pay, 8},        {&Workstation::cancel, 2},
+        {&Workstation::moveParts, 2},    {&Workstation::repair, 2},     {&Workstation::statistics, 1}};
     int weights = 0;
     for (const auto &m : mix)
         weights += m.second;
@@ -175,6 +175,19 @@ QStringList Workstation::column(const QString &sql, const QVariantMap &binds)
     return out;
 }
 
+QList<fees::CurrentFee> Workstation::feeItems(const QString &action)
+{
+    QList<fees::CurrentFee> items;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("select F_SFtype, F_name, F_SFprice from T_FYinfo order by F_ID"))) {
+        error(action, q.lastError().text());
+        return items;
+    }
+    while (q.next())
+        items.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
+    return items;
+}
+
 bool Workstation::browseHouses()
 {
     bool ok = false;
@@ -195,12 +208,7 @@ bool Workstation::browseHouses()
 
 bool Workstation::browseFees()
 {
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("select F_SFtype, F_name, F_SFprice from T_FYinfo order by F_ID")))
-        return error(QStringLiteral("fees"), q.lastError().text());
-    QList<fees::CurrentFee> items;
-    while (q.next())
-        items.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
+    const QList<fees::CurrentFee> items = feeItems(QStringLiteral("fees"));
     if (items.isEmpty())
         return false;
     return readAll(QStringLiteral("fees"),
@@ -211,13 +219,8 @@ bool Workstation::bill()
 {
     const QString action = QStringLiteral("bill");
     const QStringList areas = column(QStringLiteral("select F_name from T_XQinfo order by F_ID"));
-    QSqlQuery q(m_db);
-    if (areas.isEmpty() || !q.exec(QStringLiteral("select F_SFtype, F_name, F_SFprice from T_FYinfo order by F_ID")))
-        return false;
-    QList<fees::CurrentFee> items;
-    while (q.next())
-        items.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
-    if (items.isEmpty())
+    const QList<fees::CurrentFee> items = feeItems(action);
+    if (areas.isEmpty() || items.isEmpty())
         return false;
     // The coming months: each area and item is billed once a month, and a
     // month already billed is left alone, as the billing window asks first.
@@ -241,12 +244,7 @@ bool Workstation::bill()
 bool Workstation::redate()
 {
     const QString action = QStringLiteral("redate");
-    QSqlQuery q(m_db);
-    if (!q.exec(QStringLiteral("select F_SFtype, F_name, F_SFprice from T_FYinfo order by F_ID")))
-        return error(action, q.lastError().text());
-    QList<fees::CurrentFee> items;
-    while (q.next())
-        items.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble()});
+    const QList<fees::CurrentFee> items = feeItems(action);
     const QStringList areas = column(QStringLiteral("select F_name from T_XQinfo order by F_ID"));
     if (items.isEmpty() || areas.isEmpty())
         return false;
@@ -271,8 +269,8 @@ bool Workstation::redate()
 bool Workstation::pay()
 {
     const QString action = QStringLiteral("pay");
-    const QStringList areas = column(collection::CashDeskLists::areaNames(m_scope).sql,
-                                     collection::CashDeskLists::areaNames(m_scope).binds);
+    const BoundStatement areaNames = collection::CashDeskLists::areaNames(m_scope);
+    const QStringList areas = column(areaNames.sql, areaNames.binds);
     if (areas.isEmpty())
         return false;
     const BoundStatement found = collection::CashDeskLists::households(m_scope, pick(areas), QString());

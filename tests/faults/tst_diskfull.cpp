@@ -19,7 +19,7 @@
 
 // A backup or an export into a folder whose filesystem is full, or nearly
 // full, so that the file is begun but cannot be finished. The user is told
-// what went wrong (the disk is full), nothing is reported as done, and no cut-off file is
+// that the disk is full, nothing is reported as done, and no cut-off file is
 // left under the final name: an earlier file of that name stays as it was.
 // The folder is a 1 MiB tmpfs the test mounts: as root directly, otherwise in
 // a user and mount namespace of its own (the test runs itself again inside
@@ -232,7 +232,10 @@ void TestDiskFull::exportToTheSpreadsheetProgramSaysTheDiskIsFull()
     const DocumentOpener previous = setDocumentOpener([&](const QString &) { return ++opened, true; });
     const auto restoreOpener = qScopeGuard([&] { setDocumentOpener(previous); });
 
-    QVERIFY2(!ExportToExcel(bigGrid(), QStringLiteral("房产信息"), true), qPrintable(lastExportPath() + QLatin1Char(' ') + QString::number(QFileInfo(lastExportPath()).size())));
+    QVERIFY2(!ExportToExcel(bigGrid(), QStringLiteral("房产信息"), true),
+             qPrintable(QStringLiteral("reported as written: %1 (%2 bytes)")
+                            .arg(lastExportPath())
+                            .arg(QFileInfo(lastExportPath()).size())));
     QCOMPARE(opened, 0);
     QCOMPARE(messages.count(), 1);
     QVERIFY2(namesTheProblem(messages.last().text), qPrintable(messages.last().text));
