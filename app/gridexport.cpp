@@ -1,6 +1,7 @@
 #include "app/gridexport.h"
 
 #include "app/rules/cellvalue.h"
+#include "app/rules/filereplacement.h"
 #include "app/rules/messages.h"
 #include "app/rules/numberformat.h"
 
@@ -16,6 +17,8 @@
 #include <QUrl>
 
 #include <xlsxwriter.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -185,9 +188,14 @@ bool writeCsv(const GridSnapshot &grid, const QString &path, QString *error)
             *error = file.errorString();
         return false;
     }
-    file.write("\xEF\xBB\xBF");
-    file.write(lines.join(QStringLiteral("\r\n")).toUtf8());
-    file.write("\r\n");
+    // A full disk shows only as a short write: the file then stays unsaved.
+    const QByteArray content = QByteArray("\xEF\xBB\xBF") + lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n";
+    if (file.write(content) != content.size()) {
+        if (error)
+            *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        file.cancelWriting();
+        return false;
+    }
     if (!file.commit()) {
         if (error)
             *error = file.errorString();
@@ -225,10 +233,12 @@ QString freePath(const QString &dir, const QString &stem, const QString &suffix)
 
 bool WriteGridXlsx(const GridSnapshot &grid, const QString &title, const QString &path, QString *error)
 {
-    lxw_workbook *workbook = workbook_new(QFile::encodeName(path).constData());
+    // The workbook is put in place only when it is complete.
+    FileReplacement file(path);
+    lxw_workbook *workbook = file.isValid() ? workbook_new(QFile::encodeName(file.temporaryPath()).constData()) : nullptr;
     if (!workbook) {
         if (error)
-            *error = QStringLiteral("cannot create %1").arg(path);
+            *error = file.isValid() ? file.failure(QStringLiteral("the workbook cannot be created")) : file.errorString();
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName(title).toUtf8().constData());
@@ -249,12 +259,19 @@ bool WriteGridXlsx(const GridSnapshot &grid, const QString &title, const QString
             result = writeCell(sheet, lxw_row_t(r + 1), lxw_col_t(c), row.value(c),
                                grid.columns.at(c).displayFormat, formats);
     }
+    errno = 0;
     const lxw_error closed = workbook_close(workbook);
+    const int closeErrno = errno;   // the writer keeps the system's reason to itself
     if (result == LXW_NO_ERROR)
         result = closed;
     if (result != LXW_NO_ERROR) {
         if (error)
-            *error = QString::fromUtf8(lxw_strerror(result));
+            *error = file.failure(QString::fromUtf8(lxw_strerror(result)), closeErrno);
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
         return false;
     }
     return true;

@@ -94,11 +94,11 @@ int HeadlessExport::run(const QStringList &arguments, const QString &configPath)
         return written;
     };
     actions.preview = [&](const QString &templateName, const ReportData &report, QWidget *) {
-        written = RenderReportToPdf(templateName, report, path);
+        written = RenderReportToPdf(templateName, report, path, &error);
     };
     const ReportActions before = ReportActions::replace(actions);
     const GridPreviewHandler previewBefore = setGridPreviewHandler([&](const GridPrinter &printer) {
-        written = printer.layout(printer.defaultPageLayout()).writePdf(path, list->windowTitle());
+        written = printer.layout(printer.defaultPageLayout()).writePdf(path, list->windowTitle(), &error);
     });
     const auto restoreActions = qScopeGuard([&] {
         ReportActions::replace(before);

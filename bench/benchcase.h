@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/dbsettings.h"
 #include "maintenance/rules/estategenerator.h"
 
 #include <QList>
@@ -17,6 +18,7 @@ struct BenchContext {
     int repeats = 3;
     maintenance::GeneratedEstate estate;
     QString configPath;   // a Config.ini naming the database, for the programs a case starts
+    db::DbSettings settings;   // of the database, for a case that makes a database of its own beside it
 };
 
 // The times of one case over its runs, in milliseconds: our own code, and

@@ -2,6 +2,7 @@
 
 #include "bench/billingcase.h"
 #include "bench/importcase.h"
+#include "bench/loadcase.h"
 #include "bench/paymentcase.h"
 #include "bench/statisticscase.h"
 #include "bench/windowcases.h"
@@ -21,5 +22,6 @@ QList<BenchCase> benchCases()
         {QStringLiteral("start to the login dialog"), startToLoginDialog, QStringLiteral("< 500 ms")},
         {QStringLiteral("payable-fee window, memory"), payableFeeWindowMemory, QStringLiteral("< 200 MB")},
         {QStringLiteral("import 10,000 households from .xlsx"), importOfHouseholds, QStringLiteral("ratio <= 3")},
+        {QStringLiteral("load of 8 workstations, payments"), loadOfEightWorkstations, QStringLiteral("no errors")},
     };
 }

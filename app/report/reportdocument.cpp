@@ -1,5 +1,7 @@
 #include "app/report/reportdocument.h"
 
+#include "app/rules/filereplacement.h"
+
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
@@ -8,6 +10,15 @@
 namespace {
 
 constexpr double kMmPerInch = 25.4;
+
+// A complete PDF file ends with its end-of-file marker.
+bool endsAsPdf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 16 || !f.seek(f.size() - 16))
+        return false;
+    return f.read(16).contains("%%EOF");
+}
 
 int textFlags(const ReportItem &item)
 {
@@ -123,35 +134,54 @@ bool ReportDocument::writePdf(const QString &path, const QString &title, QString
 bool ReportDocument::writePdf(const QString &path, const QString &title, const QPageLayout &layout, int count,
                               const std::function<Page(int)> &pageAt, QString *error)
 {
+    QString ignored;
+    QString &err = error ? *error : ignored;
+    // The document takes its name only once it is complete: a full disk
+    // leaves no cut-off file behind, and an earlier file of that name stays.
+    FileReplacement target(path);
+    QFile file(target.temporaryPath());
+    if (!target.isValid() || !file.open(QIODevice::WriteOnly)) {
+        err = target.isValid() ? target.failure(file.errorString()) : target.errorString();
+        return false;
+    }
     {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            if (error)
-                *error = probe.errorString();
+        QPdfWriter writer(&file);
+        writer.setCreator(QStringLiteral("Velmora"));
+        writer.setTitle(title);
+        writer.setResolution(600);
+        QPageLayout full = layout;
+        full.setMinimumMargins(QMarginsF());
+        full.setMargins(QMarginsF());
+        writer.setPageLayout(full);
+        QPainter painter;
+        if (!painter.begin(&writer)) {
+            err = target.failure(QStringLiteral("the document cannot be begun"));
+            return false;
+        }
+        for (int i = 0; i < qMax(1, count); ++i) {
+            if (i > 0)
+                writer.newPage();
+            if (i < count)
+                paint(&painter, pageAt(i));
+        }
+        if (!painter.end()) {
+            err = target.failure(QStringLiteral("the document cannot be finished"));
             return false;
         }
     }
-    QPdfWriter writer(path);
-    writer.setCreator(QStringLiteral("Velmora"));
-    writer.setTitle(title);
-    writer.setResolution(600);
-    QPageLayout full = layout;
-    full.setMinimumMargins(QMarginsF());
-    full.setMargins(QMarginsF());
-    writer.setPageLayout(full);
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        if (error)
-            *error = QStringLiteral("cannot write %1").arg(path);
+    // The PDF writer does not look at what its writes returned: a failed write
+    // shows in the file's error state, a cut-off one in a missing end marker.
+    const bool written = file.flush() && file.error() == QFileDevice::NoError;
+    file.close();
+    if (!written || !endsAsPdf(target.temporaryPath())) {
+        err = target.failure(written ? QStringLiteral("the document was cut off") : file.errorString());
         return false;
     }
-    for (int i = 0; i < qMax(1, count); ++i) {
-        if (i > 0)
-            writer.newPage();
-        if (i < count)
-            paint(&painter, pageAt(i));
+    if (!target.commit()) {
+        err = target.errorString();
+        return false;
     }
-    return painter.end();
+    return true;
 }
 
 QString ReportDocument::pageText(int index) const

@@ -63,8 +63,8 @@ void DesignReport(const QString &templateName, const ReportData &data, QWidget *
     dialog.exec();
 }
 
-bool RenderReportToPdf(const QString &templateName, const ReportData &data, const QString &pdfPath)
+bool RenderReportToPdf(const QString &templateName, const ReportData &data, const QString &pdfPath, QString *error)
 {
     ReportPages pages(loadTemplate(templateName), data);
-    return pages.writePdf(pdfPath, ReportTemplateFile::baseName(templateName));
+    return pages.writePdf(pdfPath, ReportTemplateFile::baseName(templateName), error);
 }

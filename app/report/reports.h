@@ -22,8 +22,10 @@ void PreviewReport(const QString &templateName, const ReportData &data, QWidget 
 // layout, sees the result with the data given and saves it.
 void DesignReport(const QString &templateName, const ReportData &data, QWidget *parent);
 
-// Renders the report into a PDF file without any window (tests, batch use).
-bool RenderReportToPdf(const QString &templateName, const ReportData &data, const QString &pdfPath);
+// Renders the report into a PDF file without any window (tests, batch use);
+// *error says why nothing was written.
+bool RenderReportToPdf(const QString &templateName, const ReportData &data, const QString &pdfPath,
+                       QString *error = nullptr);
 
 // The folder the templates are read from and saved to.
 QString reportTemplateDir();

@@ -1,5 +1,6 @@
 #include "app/rules/backupfile.h"
 
+#include "app/rules/filereplacement.h"
 #include "db/databaseadmin.h"
 
 #include <QDir>
@@ -7,13 +8,8 @@
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -61,34 +57,6 @@ bool looksComplete(const QString &file, db::Engine engine, QString *error)
     return false;
 }
 
-// Flushes a file, or a folder's entries, to the disk.
-bool syncToDisk(const QString &path, QString *error)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
-    if (!ok)
-        *error = QStringLiteral("cannot flush %1 to the disk: %2").arg(path, QString::fromLocal8Bit(strerror(errno)));
-    if (fd >= 0)
-        ::close(fd);
-    return ok;
-}
-
-// Puts the complete temporary copy in the place of file in one step: whoever
-// looks finds either the old backup or the new one, never none.
-bool replaceAtomically(const QString &temp, const QString &file, QString *error)
-{
-    if (!syncToDisk(temp, error))
-        return false;
-    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(file).constData()) != 0) {
-        *error = QStringLiteral("cannot rename %1 to %2: %3").arg(temp, file, QString::fromLocal8Bit(strerror(errno)));
-        return false;
-    }
-    // The rename itself must survive a power cut too.
-    QString ignored;
-    syncToDisk(QFileInfo(file).absolutePath(), &ignored);
-    return true;
-}
-
 }  // namespace
 
 QString BackupFile::findPgDump()
@@ -114,23 +82,23 @@ bool BackupFile::write(const db::DbSettings &settings, const QString &file, QStr
 {
     QString localError;
     QString &err = error ? *error : localError;
-    const QFileInfo target(file);
-
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral(".dpXXXXXX.tmp")));
-    temp.setAutoRemove(false);
-    if (!temp.open()) {
-        err = temp.errorString();
+    FileReplacement target(file);
+    if (!target.isValid()) {
+        err = target.errorString();
         return false;
     }
-    const QString tempName = temp.fileName();
-    temp.close();
-
+    const QString tempName = target.temporaryPath();
     const bool done = settings.engine == db::Engine::Sqlite
                           ? BackupJob(options.timeLimitMs).copySqlite(settings.sqliteFile, tempName, &err)
                           : dumpPostgres(settings, tempName, options, &err);
-    if (done && looksComplete(tempName, settings.engine, &err) && replaceAtomically(tempName, file, &err))
-        return true;
-    QFile::remove(tempName);
-    return false;
+    // Said while the cut-off copy still takes up the space: a full disk is named as such.
+    if (!done || !looksComplete(tempName, settings.engine, &err)) {
+        err = target.failure(err);
+        return false;
+    }
+    if (!target.commit()) {
+        err = target.errorString();
+        return false;
+    }
+    return true;
 }
-

@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
+
 namespace {
 
 const QString kId = QStringLiteral("F_ID");
@@ -343,11 +345,25 @@ PendingBatch::WriteResult PendingBatch::writeWithin(QSqlDatabase db)
         }
     }
     Prepared prepared;
-    for (const QVariant &removed : std::as_const(m_removed))
-        if (!deleteRow(db, prepared, removed, &result))
+    // Stored rows are deleted and changed in F_ID order, the order every
+    // writer of several rows locks them in, so that two writers never wait for
+    // each other in a circle; new rows follow in the batch's order.
+    QList<QVariant> removed = m_removed;
+    std::sort(removed.begin(), removed.end(),
+              [](const QVariant &a, const QVariant &b) { return a.toLongLong() < b.toLongLong(); });
+    for (const QVariant &id : std::as_const(removed))
+        if (!deleteRow(db, prepared, id, &result))
             return result;
+    QList<int> order;
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (!m_rows.at(i).isNew)
+            order << i;
+    std::sort(order.begin(), order.end(), [this](int a, int b) { return id(a).toLongLong() < id(b).toLongLong(); });
+    for (int i = 0; i < m_rows.size(); ++i)
+        if (m_rows.at(i).isNew)
+            order << i;
     QList<QPair<int, QVariant>> newIds;
-    for (int i = 0; i < m_rows.size(); ++i) {
+    for (int i : std::as_const(order)) {
         QVariant newId;
         if (!writeRow(db, prepared, i, &result, &newId))
             return result;

@@ -8,6 +8,8 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace collection {
 
 namespace {
@@ -71,7 +73,12 @@ PaymentResult Payments::take(const PaymentRequest &r) const
     mark.prepare(QStringLiteral("update T_wyFYrec set F_JFflag = 1, F_JFcode = :code where F_ID = :id "
                                 "and F_mainID = :household and COALESCE(F_JFflag,0) = 0 returning F_totalPrice"));
     double settledTotal = 0;
-    for (int id : r.feeIds) {
+    // Marked in F_ID order, the order every writer of several fee records
+    // locks them in, so that a payment and a saved batch never wait for each
+    // other in a circle.
+    QList<int> records = r.feeIds;
+    std::sort(records.begin(), records.end());
+    for (int id : std::as_const(records)) {
         mark.bindValue(QStringLiteral(":code"), receipt.code);
         mark.bindValue(QStringLiteral(":id"), id);
         mark.bindValue(QStringLiteral(":household"), r.household);
