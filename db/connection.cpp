@@ -1,8 +1,10 @@
 #include "db/connection.h"
 
 #include "db/schema.h"
+#include "db/transactionguard.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -15,6 +17,36 @@ bool fail(QString *error, const QString &text)
     if (error)
         *error = text;
     return false;
+}
+
+// The settings of every open connection, by name, for reopening it.
+QHash<QString, DbSettings> &openedSettings()
+{
+    static QHash<QString, DbSettings> settings;
+    return settings;
+}
+
+// What every new session of the system needs, on a connection just opened.
+bool prepareSession(QSqlDatabase &db, const DbSettings &settings, QString *error)
+{
+    if (settings.engine == Engine::Sqlite) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else if (!preparePostgresSession(db, settings, error)) {
+        return false;
+    }
+    QString schemaError;
+    if (!createScratchTables(db, &schemaError))
+        return fail(error, schemaError);
+    return true;
+}
+
+// A round trip that only a working session answers.
+bool reachesServer(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return db.isOpen() && q.exec(QStringLiteral("select 1"));
 }
 
 }  // namespace
@@ -74,18 +106,31 @@ bool openConnection(const DbSettings &settings, const QString &connectionName, Q
         return fail(error, text);
     }
 
-    if (settings.engine == Engine::Sqlite) {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    } else if (!preparePostgresSession(db, settings, error)) {
+    if (!prepareSession(db, settings, error)) {
         db.close();
         return false;
     }
-    QString schemaError;
-    if (!createScratchTables(db, &schemaError)) {
+    openedSettings().insert(connectionName, settings);
+    return true;
+}
+
+bool reviveConnection(QSqlDatabase db, QString *error)
+{
+    const auto known = openedSettings().constFind(db.connectionName());
+    if (known == openedSettings().constEnd() || known->engine != Engine::Postgres)
+        return fail(error, QStringLiteral("not a connection to a server"));
+    if (TransactionGuard::isOpenOn(db.connectionName()))
+        return fail(error, QStringLiteral("a transaction is open on the connection"));
+    if (reachesServer(db))
+        return false;
+    const DbSettings settings = *known;
+    // The same connection object, so that every holder of it is served again.
+    db.close();
+    if (!db.open())
+        return fail(error, db.lastError().text());
+    if (!prepareSession(db, settings, error)) {
         db.close();
-        return fail(error, schemaError);
+        return false;
     }
     return true;
 }
