@@ -7,6 +7,10 @@
 //   faultclient repair --part ID --rows N --count K
 //                                           repairs using the part in N rows each
 //   faultclient clear --group G             the data clearing of group G (index)
+//   faultclient hold --table T [--for MS]   holds a long write: SQLite's write
+//                                           lock, or table T locked on PostgreSQL;
+//                                           prints "HELD", lets go after MS ms
+//                                           (or holds until ended) and prints "RELEASED"
 //   (engine options as tests/support/clientsettings.h)
 //
 // Before each write it prints "writing <k>"; after each commit "WRITTEN <k>"
@@ -25,6 +29,7 @@
 #include <QDate>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 
 #include <cstdio>
 
@@ -86,6 +91,23 @@ void writeRepairs(QSqlDatabase db, int part, int rows, int count)
     }
 }
 
+bool hold(QSqlDatabase db, const QString &table, int milliseconds)
+{
+    QSqlQuery q(db);
+    const bool held = db.driverName() == QLatin1String("QSQLITE")
+                          ? q.exec(QStringLiteral("BEGIN IMMEDIATE"))
+                          // The name comes from the test's own arguments.
+                          : q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("LOCK TABLE ") + table + QStringLiteral(" IN EXCLUSIVE MODE"));
+    if (!held)
+        return false;
+    say(QStringLiteral("HELD"));
+    for (int waited = 0; milliseconds <= 0 || waited < milliseconds; waited += 10)
+        QThread::msleep(10);
+    q.exec(QStringLiteral("ROLLBACK"));
+    say(QStringLiteral("RELEASED"));
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -111,6 +133,9 @@ int main(int argc, char **argv)
         QString why;
         const bool cleared = DataClearing::clear(db, {option(args, QStringLiteral("--group")).toInt()}, &why);
         say(cleared ? QStringLiteral("CLEARED") : QStringLiteral("FAILED ") + why);
+    } else if (work == QLatin1String("hold")) {
+        if (!hold(db, option(args, QStringLiteral("--table")), option(args, QStringLiteral("--for")).toInt()))
+            return 1;
     } else {
         std::fprintf(stderr, "faultclient: unknown work %s\n", qPrintable(work));
         return 2;
