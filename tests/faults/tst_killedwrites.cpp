@@ -1,11 +1,13 @@
 // A client switched off in the middle of a write: a payable-fee batch, a
-// repair with its parts, a data clearing. Whenever it is killed, the
-// database holds all of that write or none of it, the money and the stock
-// agree with themselves, and the next client can write at once.
+// repair with its parts, a data clearing, a restore. Whenever it is killed,
+// the database holds all of that write or none of it, the money and the
+// stock agree with themselves, and the next client can write at once.
 
+#include "app/autobackup.h"
 #include "collection/rules/moneytrail.h"
 #include "collection/rules/reconciliation.h"
 #include "dbtestmain.h"
+#include "tests/maintenance/restorefixture.h"
 #include "tests/repairs/repairfixture.h"
 #include "testdatabase.h"
 
@@ -47,6 +49,8 @@ private slots:
 
     void killedMidWriteLeavesAllOrNothing_data();
     void killedMidWriteLeavesAllOrNothing();
+    void killedRestoreLeavesOneWholeDatabase_data();
+    void killedRestoreLeavesOneWholeDatabase();
 
 private:
     int number(const QString &sql);
@@ -223,6 +227,45 @@ void TestKilledWrites::killedMidWriteLeavesAllOrNothing()
     QSqlQuery q(m_db->db());
     QVERIFY2(q.exec(QStringLiteral("insert into T_YJinfo(F_code, F_YZname) values('001', 'next client')")),
              qPrintable(q.lastError().text()));
+}
+
+void TestKilledWrites::killedRestoreLeavesOneWholeDatabase_data()
+{
+    QTest::addColumn<int>("delay");
+    for (int delay : {0, 10, 30, 100, 400, 1500})
+        QTest::addRow("killed %d ms after its start", delay) << delay;
+}
+
+void TestKilledWrites::killedRestoreLeavesOneWholeDatabase()
+{
+    QFETCH(int, delay);
+    QVERIFY(restoretest::addWorkingData());
+    const QStringList backedUp = restoretest::snapshot();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("dp20261213.back"));
+    QString error;
+    QVERIFY2(AutoBackup::writeBackupFile(m_db->db(), m_db->settings(), file, &error), qPrintable(error));
+    QVERIFY(restoretest::changeData());
+    const QStringList current = restoretest::snapshot();
+
+    // The program lets go of its connection for a restore, as the window does.
+    m_db->db().close();
+    QProcess client;
+    client.start(restoretest::restoreClient(),
+                 QStringList{QStringLiteral("restore"), file, QStringLiteral("--safety"), dir.filePath(QStringLiteral("safety"))}
+                     + restoretest::engineArguments(m_db->settings()));
+    QVERIFY2(client.waitForStarted(10000), qPrintable(client.errorString()));
+    if (delay > 0)
+        QThread::msleep(delay);
+    client.kill();
+    client.waitForFinished(10000);
+    const QByteArray said = client.readAllStandardOutput().trimmed();
+    qInfo("the restore %s", said.isEmpty() ? "was killed half-way" : said.constData());
+    QVERIFY2(m_db->db().open(), qPrintable(m_db->db().lastError().text()));
+
+    const QStringList after = restoretest::snapshot();
+    QVERIFY2(after == backedUp || after == current, qPrintable(after.join(QLatin1Char('\n'))));
+    QVERIFY(restoretest::run(QStringLiteral("insert into T_FCinfo(F_code, F_XQname) values('A-103', '东区')")));
 }
 
 VEL_DB_TEST_MAIN(TestKilledWrites)
