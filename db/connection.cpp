@@ -42,11 +42,15 @@ bool prepareSession(QSqlDatabase &db, const DbSettings &settings, QString *error
     return true;
 }
 
-// A round trip that only a working session answers.
+// A round trip that only a working session answers. A session inside a
+// failed transaction answers too, with its refusal: it is there, and its
+// transaction belongs to whoever began it.
 bool reachesServer(QSqlDatabase &db)
 {
+    if (!db.isOpen())
+        return false;
     QSqlQuery q(db);
-    return db.isOpen() && q.exec(QStringLiteral("select 1"));
+    return q.exec(QStringLiteral("select 1")) || q.lastError().nativeErrorCode() == QLatin1String("25P02");
 }
 
 }  // namespace

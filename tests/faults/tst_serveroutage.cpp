@@ -90,6 +90,7 @@ private slots:
     void firstActionAfterARestartWorks();
     void sessionLostMidSaveWritesNothing_data();
     void sessionLostMidSaveWritesNothing();
+    void aFailedTransactionIsNotMistakenForALostSession();
 
 private:
     // The rows as stored, read on a connection of its own.
@@ -290,6 +291,23 @@ void TestServerOutage::sessionLostMidSaveWritesNothing()
     QVERIFY(closedSecond);
     QCOMPARE(m_messages->texts(), messagesOfFirst);
     QCOMPARE(stored(), (QStringList{"001:changed:", "002:second:dependent"}));
+}
+
+void TestServerOutage::aFailedTransactionIsNotMistakenForALostSession()
+{
+    // A transaction begun by hand whose statement failed: the session
+    // refuses everything until the rollback, but it is not lost, and must
+    // not be replaced by one where later statements would stand alone.
+    QSqlDatabase db = dmData().ADOcnn();
+    QVERIFY(db.transaction());
+    QSqlQuery q(db);
+    QVERIFY(!q.exec(QStringLiteral("select * from no_such_table")));
+    m_messages->clear();
+    QCOMPARE(dmData().LookupInt(QStringLiteral("select count(*) from T_YJinfo")), 0);
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("操作失败，请检查数据连接... ")});
+    q.exec(QStringLiteral("update T_YJinfo set F_YZname = 'alone' where F_code = '001'"));
+    QVERIFY(db.rollback());
+    QCOMPARE(stored(), (QStringList{"001:first:", "002:second:"}));
 }
 
 VEL_DB_TEST_MAIN(TestServerOutage)
