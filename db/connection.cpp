@@ -5,8 +5,11 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace db {
 
@@ -20,10 +23,21 @@ bool fail(QString *error, const QString &text)
 }
 
 // The settings of every open connection, by name, for reopening it.
-QHash<QString, DbSettings> &openedSettings()
+// Connections may be opened on other threads (a backup, a test's client).
+QMutex g_openedLock;
+QHash<QString, DbSettings> g_opened;
+
+void rememberSettings(const QString &connectionName, const DbSettings &settings)
 {
-    static QHash<QString, DbSettings> settings;
-    return settings;
+    const QMutexLocker locker(&g_openedLock);
+    g_opened.insert(connectionName, settings);
+}
+
+std::optional<DbSettings> rememberedSettings(const QString &connectionName)
+{
+    const QMutexLocker locker(&g_openedLock);
+    const auto it = g_opened.constFind(connectionName);
+    return it == g_opened.constEnd() ? std::nullopt : std::optional<DbSettings>(*it);
 }
 
 // What every new session of the system needs, on a connection just opened.
@@ -114,14 +128,14 @@ bool openConnection(const DbSettings &settings, const QString &connectionName, Q
         db.close();
         return false;
     }
-    openedSettings().insert(connectionName, settings);
+    rememberSettings(connectionName, settings);
     return true;
 }
 
 bool reviveConnection(QSqlDatabase db, QString *error)
 {
-    const auto known = openedSettings().constFind(db.connectionName());
-    if (known == openedSettings().constEnd() || known->engine != Engine::Postgres)
+    const std::optional<DbSettings> known = rememberedSettings(db.connectionName());
+    if (!known || known->engine != Engine::Postgres)
         return fail(error, QStringLiteral("not a connection to a server"));
     if (TransactionGuard::isOpenOn(db.connectionName()))
         return fail(error, QStringLiteral("a transaction is open on the connection"));
