@@ -19,8 +19,8 @@ TdmData &dmData()
 
 void TdmData::FillCombo(const QString &sql, const QVariantMap &binds, QComboBox *combo)
 {
-    QSqlQuery query(ADOcnn());
-    if (!Execute(query, sql, binds)) {
+    QSqlQuery query;
+    if (!ExecuteRead(query, sql, binds)) {
         report(QStringLiteral("操作失败，请检查数据连接... "), query, sql);
         return;
     }

@@ -1,10 +1,15 @@
 #include "db/connection.h"
 
 #include "db/schema.h"
+#include "db/transactionguard.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace db {
 
@@ -15,6 +20,51 @@ bool fail(QString *error, const QString &text)
     if (error)
         *error = text;
     return false;
+}
+
+// The settings of every open connection, by name, for reopening it.
+// Connections may be opened on other threads (a backup, a test's client).
+QMutex g_openedLock;
+QHash<QString, DbSettings> g_opened;
+
+void rememberSettings(const QString &connectionName, const DbSettings &settings)
+{
+    const QMutexLocker locker(&g_openedLock);
+    g_opened.insert(connectionName, settings);
+}
+
+std::optional<DbSettings> rememberedSettings(const QString &connectionName)
+{
+    const QMutexLocker locker(&g_openedLock);
+    const auto it = g_opened.constFind(connectionName);
+    return it == g_opened.constEnd() ? std::nullopt : std::optional<DbSettings>(*it);
+}
+
+// What every new session of the system needs, on a connection just opened.
+bool prepareSession(QSqlDatabase &db, const DbSettings &settings, QString *error)
+{
+    if (settings.engine == Engine::Sqlite) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    } else if (!preparePostgresSession(db, settings, error)) {
+        return false;
+    }
+    QString schemaError;
+    if (!createScratchTables(db, &schemaError))
+        return fail(error, schemaError);
+    return true;
+}
+
+// A round trip that only a working session answers. A session inside a
+// failed transaction answers too, with its refusal: it is there, and its
+// transaction belongs to whoever began it.
+bool reachesServer(QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("select 1")) || q.lastError().nativeErrorCode() == QLatin1String("25P02");
 }
 
 }  // namespace
@@ -57,7 +107,7 @@ bool openConnection(const DbSettings &settings, const QString &connectionName, Q
             return fail(error, QStringLiteral("database file %1 does not exist").arg(settings.sqliteFile));
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(settings.sqliteFile);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(0, settings.busyTimeoutMs)));
     } else {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
         db.setHostName(settings.host);
@@ -74,18 +124,31 @@ bool openConnection(const DbSettings &settings, const QString &connectionName, Q
         return fail(error, text);
     }
 
-    if (settings.engine == Engine::Sqlite) {
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    } else if (!preparePostgresSession(db, settings, error)) {
+    if (!prepareSession(db, settings, error)) {
         db.close();
         return false;
     }
-    QString schemaError;
-    if (!createScratchTables(db, &schemaError)) {
+    rememberSettings(connectionName, settings);
+    return true;
+}
+
+bool reviveConnection(QSqlDatabase db, QString *error)
+{
+    const std::optional<DbSettings> known = rememberedSettings(db.connectionName());
+    if (!known || known->engine != Engine::Postgres)
+        return fail(error, QStringLiteral("not a connection to a server"));
+    if (TransactionGuard::isOpenOn(db.connectionName()))
+        return fail(error, QStringLiteral("a transaction is open on the connection"));
+    if (reachesServer(db))
+        return false;
+    const DbSettings settings = *known;
+    // The same connection object, so that every holder of it is served again.
+    db.close();
+    if (!db.open())
+        return fail(error, db.lastError().text());
+    if (!prepareSession(db, settings, error)) {
         db.close();
-        return fail(error, schemaError);
+        return false;
     }
     return true;
 }

@@ -18,6 +18,14 @@ bool openConnection(const DbSettings &settings, const QString &connectionName, Q
 // for) and the configured sslmode.
 QString postgresConnectOptions(const DbSettings &settings);
 
+// Opens the connection again with the settings it was opened with, when it no
+// longer reaches its server (the server restarted, the network dropped) and
+// no transaction is open on it: work begun on the lost session must fail as
+// a whole, never go on half on a new one. True when the connection was
+// reopened; false when it was working, a transaction is open, or the server
+// is still out of reach (error says why).
+bool reviveConnection(QSqlDatabase db, QString *error = nullptr);
+
 // Settings each PostgreSQL session needs: backslashes in string literals are
 // plain characters, and a lock wait ends after the lock timeout.
 bool preparePostgresSession(QSqlDatabase &db, const DbSettings &settings, QString *error);

@@ -23,6 +23,9 @@ struct DbSettings {
     // PostgreSQL: how long a statement waits for a row or table lock before it
     // fails, so that a client left inside a transaction cannot stall the others.
     int lockTimeoutMs = 30000;
+    // SQLite: how long a writer waits for another client's write to end
+    // before its statement fails.
+    int busyTimeoutMs = 10000;
 };
 
 // True when mode is one of libpq's sslmode values; nothing else may reach the

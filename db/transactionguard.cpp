@@ -1,20 +1,58 @@
 #include "db/transactionguard.h"
 
+#include "db/connection.h"
 #include "db/dialect.h"
+
+#include <QHash>
 
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace db {
 
+namespace {
+
+// Open guards by connection name; each connection serves one thread.
+thread_local QHash<QString, int> t_open;
+
+}  // namespace
+
 TransactionGuard::TransactionGuard(QSqlDatabase db, const QString &lockKey) : m_db(db)
 {
-    const Dialect dialect = Dialect::of(m_db);
-    if (!exec(dialect.beginStatement()))
+    if (!begin())
         return;
-    m_active = true;
+    setActive(true);
     if (!lockKey.isEmpty())
         lock(lockKey);
+}
+
+bool TransactionGuard::begin()
+{
+    const QString statement = Dialect::of(m_db).beginStatement();
+    if (exec(statement))
+        return true;
+    // A server that went away since the last action: nothing was begun yet,
+    // so the transaction may start on a new session.
+    if (!reviveConnection(m_db))
+        return false;
+    m_error.clear();
+    return exec(statement);
+}
+
+void TransactionGuard::setActive(bool active)
+{
+    if (m_active == active)
+        return;
+    m_active = active;
+    int &open = t_open[m_db.connectionName()];
+    open += active ? 1 : -1;
+    if (open <= 0)
+        t_open.remove(m_db.connectionName());
+}
+
+bool TransactionGuard::isOpenOn(const QString &connectionName)
+{
+    return t_open.value(connectionName) > 0;
 }
 
 bool TransactionGuard::lock(const QString &key)
@@ -48,7 +86,7 @@ bool TransactionGuard::commit()
         rollback();
         return false;
     }
-    m_active = false;
+    setActive(false);
     return true;
 }
 
@@ -56,7 +94,7 @@ void TransactionGuard::rollback()
 {
     if (!m_active)
         return;
-    m_active = false;
+    setActive(false);
     QSqlQuery q(m_db);
     q.exec(QStringLiteral("ROLLBACK"));
 }

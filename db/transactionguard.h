@@ -25,8 +25,13 @@ public:
     // transaction rolled back, when the lock could not be taken.
     bool lock(const QString &key);
 
+    // True while a guard holds a transaction on the named connection.
+    static bool isOpenOn(const QString &connectionName);
+
 private:
     bool exec(const QString &statement);
+    bool begin();
+    void setActive(bool active);
 
     QSqlDatabase m_db;
     bool m_active = false;

@@ -115,6 +115,26 @@ bool DataServices::Execute(QSqlQuery &query, const QString &sql, const QVariantM
     return query.exec();
 }
 
+bool DataServices::ExecuteRead(QSqlQuery &query, const QString &sql, const QVariantMap &binds, bool forwardOnly)
+{
+    query = QSqlQuery(ADOcnn());
+    if (Execute(query, sql, binds, forwardOnly))
+        return true;
+    if (!db::reviveConnection(ADOcnn()))
+        return false;
+    qCInfo(lcData) << "the connection to the database was opened again";
+    query = QSqlQuery(ADOcnn());
+    return Execute(query, sql, binds, forwardOnly);
+}
+
+void DataServices::noticeLostConnection()
+{
+    // The failed write is not repeated (it may have reached the server);
+    // the next action finds the connection working again.
+    if (db::reviveConnection(ADOcnn()))
+        qCInfo(lcData) << "the connection to the database was opened again";
+}
+
 void DataServices::report(const QString &message, const QSqlQuery &query, const QString &sql) const
 {
     qCWarning(lcData).noquote() << query.lastError().text() << "in" << sql.simplified();
@@ -123,8 +143,8 @@ void DataServices::report(const QString &message, const QSqlQuery &query, const 
 
 QVariant DataServices::lookup(const QString &sql, const QVariantMap &binds, bool *ok)
 {
-    QSqlQuery query(ADOcnn());
-    if (!Execute(query, sql, binds)) {
+    QSqlQuery query;
+    if (!ExecuteRead(query, sql, binds)) {
         report(kOperationFailed, query, sql);
         if (ok)
             *ok = false;
@@ -142,6 +162,7 @@ bool DataServices::DeleteByID(const QString &table, qint64 id)
     QSqlQuery query(ADOcnn());
     const QString sql = QStringLiteral("delete from ") + table + QStringLiteral(" where F_ID = :id");
     if (!CodeNumbering::isIdentifier(table) || !Execute(query, sql, {{QStringLiteral(":id"), id}})) {
+        noticeLostConnection();
         report(kDeleteFailed, query, sql);
         return false;
     }
@@ -152,6 +173,7 @@ bool DataServices::RunSql(const QString &sql, const QVariantMap &binds)
 {
     QSqlQuery query(ADOcnn());
     if (!Execute(query, sql, binds)) {
+        noticeLostConnection();
         report(kOperationFailed, query, sql);
         return false;
     }
@@ -179,9 +201,9 @@ int DataServices::LookupInt(const QString &sql, const QVariantMap &binds, bool *
 bool DataServices::OpenQuery(QSqlQueryModel *model, const QString &sql, const QVariantMap &binds)
 {
     model->clear();
-    QSqlQuery query(ADOcnn());
+    QSqlQuery query;
     // The model moves back and forth through the rows it holds.
-    if (!Execute(query, sql, binds, false)) {
+    if (!ExecuteRead(query, sql, binds, false)) {
         report(kOpenFailed, query, sql);
         return false;
     }
@@ -199,8 +221,7 @@ bool DataServices::OpenQuery(QSqlQueryModel *model, const QString &sql, const QV
 
 bool DataServices::OpenQuery(QSqlQuery &query, const QString &sql, const QVariantMap &binds)
 {
-    query = QSqlQuery(ADOcnn());
-    if (!Execute(query, sql, binds)) {
+    if (!ExecuteRead(query, sql, binds)) {
         report(kOpenFailed, query, sql);
         query = QSqlQuery(ADOcnn());
         return false;
@@ -210,9 +231,9 @@ bool DataServices::OpenQuery(QSqlQuery &query, const QString &sql, const QVarian
 
 QStringList DataServices::PickListValues(const QString &sql, const QVariantMap &binds, bool *ok, QString *error)
 {
-    QSqlQuery query(ADOcnn());
+    QSqlQuery query;
     QStringList values;
-    const bool done = Execute(query, sql, binds);
+    const bool done = ExecuteRead(query, sql, binds);
     if (done) {
         while (query.next())
             values << query.value(0).toString();
@@ -258,9 +279,9 @@ bool DataServices::HasPermission(const QString &code)
 
 void DataServices::BuildDisplayFormats()
 {
-    QSqlQuery query(ADOcnn());
+    QSqlQuery query;
     const QString sql = QStringLiteral("select F_iAmount, F_iPrice, F_iTotal from sysInfo");
-    if (!Execute(query, sql, {})) {
+    if (!ExecuteRead(query, sql, {})) {
         qCWarning(lcData).noquote() << query.lastError().text() << "in" << sql;
     } else if (query.next()) {
         m_amountDecimals = query.value(0).toInt();

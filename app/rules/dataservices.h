@@ -58,6 +58,14 @@ public:
     static bool Execute(QSqlQuery &query, const QString &sql, const QVariantMap &binds = QVariantMap(),
                         bool forwardOnly = true);
 
+    // Execute of a reading statement on the shared connection: when it
+    // failed because the server went away since the last action (restarted,
+    // network dropped), the connection is opened again and the statement run
+    // once more on the new session. Never inside a transaction: see
+    // db::reviveConnection. query is replaced by one on ADOcnn.
+    bool ExecuteRead(QSqlQuery &query, const QString &sql, const QVariantMap &binds = QVariantMap(),
+                     bool forwardOnly = true);
+
     // --- the operations ---------------------------------------------------
 
     // Deletes the row of table whose F_ID is id; table is a name written in code.
@@ -127,6 +135,8 @@ protected:
     void report(const QString &message, const QSqlQuery &query, const QString &sql) const;
 
 private:
+    // After a failed write: reopens a connection whose server went away.
+    void noticeLostConnection();
     QVariant lookup(const QString &sql, const QVariantMap &binds, bool *ok);
 
     db::DbSettings m_settings;
