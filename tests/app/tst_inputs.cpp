@@ -256,6 +256,8 @@ void TestInputs::textInputsTakeTheirColumnsWidth_data()
     QTest::newRow("column unknown to the table") << "T_FCinfo" << "F_nothing" << int(Editor::Line) << 0 << 50;
 }
 
+// A text as long as the column holds is taken; a longer one is neither cut
+// (a paste cut short goes unnoticed) nor saved: the input says why.
 void TestInputs::textInputsTakeTheirColumnsWidth()
 {
     QFETCH(QString, table);
@@ -272,12 +274,22 @@ void TestInputs::textInputsTakeTheirColumnsWidth()
     if (auto *combo = qobject_cast<QComboBox *>(input->widget()))
         line = combo->lineEdit();
     QVERIFY(line);
-    QCOMPARE(line->maxLength(), expected);
-    // As many characters as the column holds can be typed.
     input->clear();
-    const QString typed = typedText(qMin(expected, 300) + 5);
-    QTest::keyClicks(line, typed);
-    QCOMPARE(input->value().toString(), typed.left(qMin(expected, int(typed.size()))));
+    const int shown = qMin(expected, 300);
+    QTest::keyClicks(line, typedText(shown));
+    QCOMPARE(input->value().toString(), typedText(shown));
+    QVERIFY(input->problem().isEmpty());
+    if (expected >= int(TextLimit::kUnbounded))
+        return;
+    // Characters outside the BMP count once each.
+    line->selectAll();
+    line->insert(QString(expected, QChar(0x957F)).left(expected - 1) + QStringLiteral("𠮷"));
+    QVERIFY2(input->problem().isEmpty(), qPrintable(input->problem()));
+    line->selectAll();
+    const QString pasted = typedText(expected + 1);
+    line->insert(pasted);
+    QCOMPARE(input->value().toString(), pasted);
+    QVERIFY2(input->problem().contains(QString::number(expected)), qPrintable(input->problem()));
 }
 
 void TestInputs::longStoredTextIsShownAndGivenBackWhole()
@@ -289,12 +301,17 @@ void TestInputs::longStoredTextIsShownAndGivenBackWhole()
         FieldInput *input = FieldWidgetFactory::create(f, QStringLiteral("T_FCinfo"), &parent);
         input->setValue(stored);
         QCOMPARE(input->value().toString(), stored);
-        // The next record is held to the column's width again.
-        input->clear();
+        // Saved back as it came, although it is longer than the column's width.
+        QVERIFY(input->problem().isEmpty());
+        // Changed, it is held to the width again.
         auto *line = qobject_cast<QLineEdit *>(input->widget());
         if (auto *combo = qobject_cast<QComboBox *>(input->widget()))
             line = combo->lineEdit();
-        QCOMPARE(line->maxLength(), 50);
+        line->end(false);
+        line->insert(QStringLiteral("x"));
+        QVERIFY(!input->problem().isEmpty());
+        input->clear();
+        QVERIFY(input->problem().isEmpty());
     }
 }
 
