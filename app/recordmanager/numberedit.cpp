@@ -66,9 +66,22 @@ std::optional<double> NumberEdit::parse(const QString &text, bool integerOnly)
         return std::nullopt;
     bool ok = false;
     const double value = plain.remove(QLatin1Char(',')).toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    if (!ok || !std::isfinite(value) || std::fabs(value) > kLargest)
         return std::nullopt;
     return value;
+}
+
+bool NumberEdit::tooLarge(const QString &text)
+{
+    QString digits = text;
+    digits.remove(QLatin1Char(','));
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits.at(i).isSpace() || isCurrencySign(digits.at(i)))
+            digits.remove(i, 1);
+    }
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok && std::fabs(value) > kLargest;
 }
 
 QString NumberEdit::wholeText(double value)
@@ -104,7 +117,10 @@ void NumberEdit::read(const QString &text)
     const std::optional<double> typed = parse(text, m_integerOnly);
     if (!typed) {
         const QString shown = text.trimmed();
-        if (m_integerOnly && parse(text))
+        if (tooLarge(text))
+            m_problem = QStringLiteral("“") + shown.left(20) + (shown.size() > 20 ? QStringLiteral("…") : QString())
+                        + QStringLiteral("”太大，请输入不超过999999999999999的数字！");
+        else if (m_integerOnly && parse(text))
             m_problem = QStringLiteral("“") + shown + QStringLiteral("”不是整数，请输入整数！");
         else if (shown.contains(QLatin1Char(',')) && parse(QString(text).remove(QLatin1Char(','))))
             m_problem = QStringLiteral("“") + shown + QStringLiteral("”的千位分隔符位置不对，请重新输入！");

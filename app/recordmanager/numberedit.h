@@ -33,10 +33,17 @@ public:
     // Why the typed text is not a number; empty when it is.
     QString problem() const { return m_problem; }
 
+    // The largest amount that may be typed. Doubles hold every whole number
+    // up to it exactly, and a product of two such amounts (a total) is still
+    // a number, never infinite.
+    static constexpr double kLargest = 999999999999999.0;
+
     // Reads a typed number: digits with an optional sign, decimal point,
-    // currency sign and correctly grouped thousands separators; empty text
-    // reads as 0. Nothing for anything else.
+    // currency sign and correctly grouped thousands separators, no larger
+    // than kLargest; empty text reads as 0. Nothing for anything else.
     static std::optional<double> parse(const QString &text, bool integerOnly = false);
+    // True for typed text that reads as a number larger than kLargest.
+    static bool tooLarge(const QString &text);
     // The whole value, as few digits as read back to the same number.
     static QString wholeText(double value);
 

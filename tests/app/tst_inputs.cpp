@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -94,6 +95,8 @@ private slots:
     void numberShowsItsFormatAndHoldsEveryDigit_data();
     void numberShowsItsFormatAndHoldsEveryDigit();
     void misplacedThousandsSeparatorIsReported();
+    void hugeNumberIsReportedAsTooLarge();
+    void infiniteValueCannotBeSaved();
     void integerRefusesTheDecimalPoint();
 
     void textInputsTakeTheirColumnsWidth_data();
@@ -137,6 +140,10 @@ void TestInputs::numberReading_data()
     QTest::newRow("sign alone") << "-" << false << false << 0.0;
     QTest::newRow("whole number") << "1,000" << true << true << 1000.0;
     QTest::newRow("fraction in a whole number") << "1.6" << true << false << 0.0;
+    QTest::newRow("largest amount") << "999,999,999,999,999" << false << true << 999999999999999.0;
+    QTest::newRow("larger than any amount") << "1000000000000000" << false << false << 0.0;
+    QTest::newRow("1e308 in digits") << QString(QStringLiteral("1") + QString(308, QLatin1Char('0'))) << false
+                                     << false << 0.0;
 }
 
 void TestInputs::numberReading()
@@ -215,6 +222,26 @@ void TestInputs::misplacedThousandsSeparatorIsReported()
     form.type(QStringLiteral("1,500.25"));
     QVERIFY(form.input->problem().isEmpty());
     QCOMPARE(form.input->value().toDouble(), 1500.25);
+}
+
+void TestInputs::hugeNumberIsReportedAsTooLarge()
+{
+    Form form(fieldOf("F_HTprice", Editor::Money));
+    form.input->setValue(2.5);
+    form.number()->setText(QStringLiteral("1") + QString(308, QLatin1Char('0')));
+    // Never read as a value whose total would be infinite.
+    QVERIFY(form.input->value().toDouble() < 1e16);
+    QVERIFY2(form.input->problem().contains(QStringLiteral("太大")), qPrintable(form.input->problem()));
+}
+
+void TestInputs::infiniteValueCannotBeSaved()
+{
+    Form form(fieldOf("F_HTprice", Editor::Money));
+    // A total worked out from two huge amounts.
+    form.input->setValue(std::numeric_limits<double>::infinity());
+    QVERIFY(!form.input->problem().isEmpty());
+    form.input->setValue(12.5);
+    QVERIFY(form.input->problem().isEmpty());
 }
 
 void TestInputs::integerRefusesTheDecimalPoint()

@@ -49,6 +49,9 @@ void NumberInput::clear()
 
 QString NumberInput::problem() const
 {
+    // A value worked out from others (a total) may run out of range.
+    if (m_edit->problem().isEmpty() && !std::isfinite(m_edit->value()))
+        return QStringLiteral("数值超出范围，请修改！");
     return m_edit->problem();
 }
 
