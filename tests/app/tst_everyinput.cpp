@@ -460,6 +460,7 @@ void TestEveryInput::numberAndDateInputs_data()
     const QList<QPair<QString, QString>> groups{
         {QStringLiteral("letters"), QStringLiteral("abc")},
         {QStringLiteral("negative"), QStringLiteral("-12.5")},
+        {QStringLiteral("beyond 32 bits"), QStringLiteral("3000000000")},
         {QStringLiteral("1e308"), QStringLiteral("1e308")},
         {QStringLiteral("1e308 in digits"), QStringLiteral("1") + QString(308, QLatin1Char('0'))},
         {QStringLiteral("empty"), QString()},

@@ -96,6 +96,7 @@ private slots:
     void numberShowsItsFormatAndHoldsEveryDigit();
     void misplacedThousandsSeparatorIsReported();
     void hugeNumberIsReportedAsTooLarge();
+    void wholeNumberColumnStopsAt32Bits();
     void infiniteValueCannotBeSaved();
     void integerRefusesTheDecimalPoint();
 
@@ -232,6 +233,17 @@ void TestInputs::hugeNumberIsReportedAsTooLarge()
     // Never read as a value whose total would be infinite.
     QVERIFY(form.input->value().toDouble() < 1e16);
     QVERIFY2(form.input->problem().contains(QStringLiteral("太大")), qPrintable(form.input->problem()));
+}
+
+void TestInputs::wholeNumberColumnStopsAt32Bits()
+{
+    Form form(fieldOf("F_DYamount", Editor::Integer), QStringLiteral("T_XQinfo"));
+    form.type(QStringLiteral("2147483647"));
+    QVERIFY(form.input->problem().isEmpty());
+    QCOMPARE(form.input->value(), QVariant(qint64(2147483647)));
+    // Either engine refuses more in the column: the input says so first.
+    form.type(QStringLiteral("3000000000"));
+    QVERIFY2(form.input->problem().contains(QStringLiteral("2147483647")), qPrintable(form.input->problem()));
 }
 
 void TestInputs::infiniteValueCannotBeSaved()

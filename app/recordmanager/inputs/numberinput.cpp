@@ -5,9 +5,10 @@
 
 #include <cmath>
 
-NumberInput::NumberInput(const FieldDef &field, QWidget *parent)
+NumberInput::NumberInput(const FieldDef &field, double largest, QWidget *parent)
     : FieldInput(field, new NumberEdit(parent)), m_edit(static_cast<NumberEdit *>(widget()))
 {
+    m_edit->setLargest(largest);
     const TdmData &dm = dmData();
     switch (field.editor) {
     case Editor::Integer:
