@@ -5,6 +5,7 @@
 #include "app/recordmanager/recordform.h"
 #include "app/recordmanager/singlerecordwindow.h"
 #include "app/windowregistry.h"
+#include "db/tables.h"
 #include "dbtestmain.h"
 #include "maintenance/rules/estategenerator.h"
 #include "scriptedmessages.h"
@@ -12,12 +13,16 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QHash>
 #include <QPointer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -39,6 +44,8 @@ private slots:
     void textInputs();
     void numberAndDateInputs_data();
     void numberAndDateInputs();
+    void handLaidTextInputs_data();
+    void handLaidTextInputs();
 
 private:
     // A window that saves, as the registry reaches it: the action's window
@@ -49,9 +56,12 @@ private:
         QString name;
     };
 
+    // Folders a window creates for a typed path land here, not beside the test.
+    QTemporaryDir m_workDir;
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<TdmData> m_data;
     QList<Target> m_targets;
+    QList<Target> m_handLaid;   // windows that save inputs laid out by hand
 };
 
 namespace {
@@ -303,10 +313,96 @@ QString describe(const QWidget *window, const FieldInput *input)
            + input->field().column + QLatin1Char(')');
 }
 
+
+// The text boxes of a window laid out by hand that an operator may type into:
+// line edits, several-line boxes and editable drop-downs, but no password box,
+// number, date or time.
+QList<QWidget *> handLaidBoxes(QWidget *window)
+{
+    QList<QWidget *> boxes;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        if (w->window() != window || !w->isEnabled() || !w->isVisibleTo(window))
+            continue;
+        if (auto *combo = qobject_cast<QComboBox *>(w)) {
+            if (combo->isEditable())
+                boxes << combo;
+        } else if (auto *line = qobject_cast<QLineEdit *>(w)) {
+            if (line->isReadOnly() || line->echoMode() != QLineEdit::Normal || qobject_cast<NumberEdit *>(line)
+                || qobject_cast<QComboBox *>(line->parentWidget()) || qobject_cast<QAbstractSpinBox *>(line->parentWidget()))
+                continue;
+            boxes << line;
+        } else if (auto *memo = qobject_cast<QPlainTextEdit *>(w)) {
+            if (!memo->isReadOnly())
+                boxes << memo;
+        }
+    }
+    return boxes;
+}
+
+QString boxText(QWidget *w)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(w))
+        return combo->currentText();
+    if (auto *line = qobject_cast<QLineEdit *>(w))
+        return line->text();
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(w))
+        return memo->toPlainText();
+    return QString();
+}
+
+// How many stored texts equal text, by table and column, over every text
+// column of every table, compared exactly: one statement, a row of counts.
+QHash<QString, qint64> storedCounts(const QString &text)
+{
+    static QStringList names;
+    static QString sql;
+    if (sql.isEmpty()) {
+        QStringList tables;
+        for (const db::TableDef &t : db::permanentTables()) {
+            QStringList sums;
+            for (const db::ColumnDef &c : t.columns()) {
+                if (c.type != db::ColumnType::Text && c.type != db::ColumnType::LongText)
+                    continue;
+                sums << QStringLiteral("coalesce(sum(case when cast(%1 as text) = :v%2 then 1 else 0 end), 0)")
+                            .arg(c.name)
+                            .arg(names.size());
+                names << t.name() + QLatin1Char('.') + c.name;
+            }
+            if (!sums.isEmpty())
+                tables << QStringLiteral("(select ") + sums.join(QStringLiteral(", ")) + QStringLiteral(" from ")
+                              + t.name() + QStringLiteral(") t") + QString::number(tables.size());
+        }
+        sql = QStringLiteral("select * from ") + tables.join(QStringLiteral(", "));
+    }
+    QHash<QString, qint64> counts;
+    QSqlQuery q;
+    q.prepare(sql);
+    for (qsizetype i = 0; i < names.size(); ++i)
+        q.bindValue(QStringLiteral(":v") + QString::number(i), text);
+    if (!q.exec() || !q.next()) {
+        qWarning("%s", qPrintable(q.lastError().text()));
+        return counts;
+    }
+    for (qsizetype i = 0; i < names.size(); ++i)
+        counts.insert(names.at(i), q.value(int(i)).toLongLong());
+    return counts;
+}
+
+// Some column holds the text more often than before.
+bool storedMore(const QHash<QString, qint64> &before, const QHash<QString, qint64> &after)
+{
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.value() > before.value(it.key()))
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void TestEveryInput::initTestCase()
 {
+    QVERIFY(m_workDir.isValid());
+    QVERIFY(QDir::setCurrent(m_workDir.path()));
     m_db = std::make_unique<TestDatabase>();
     QVERIFY(m_db->isValid());
     m_data = std::make_unique<TdmData>();
@@ -324,7 +420,6 @@ void TestEveryInput::initTestCase()
     ScriptedMessages quiet(AnswerNo);
     QWidget owner;
     WindowRegistry &registry = WindowRegistry::instance();
-    QStringList notWalked;
     for (const QString &action : registry.windowActions()) {
         std::unique_ptr<QWidget> function(registry.createWindow(action, &owner));
         if (!function)
@@ -335,14 +430,14 @@ void TestEveryInput::initTestCase()
         if (saves)
             m_targets.append({action, 0, function->objectName()});
         else if (offersSave(function.get()))
-            notWalked << function->objectName();
+            m_handLaid.append({action, 0, function->objectName()});
         const QList<QWidget *> companions = companionsOf(function.get());
         for (int i = 0; i < companions.size(); ++i) {
             QWidget *w = companions.at(i);
             // A plain copy of the window itself (its picture in another state) is walked once, as the window.
             if (formsOf(w).isEmpty() || !saveButton(w)) {
                 if (offersSave(w))
-                    notWalked << w->objectName();
+                    m_handLaid.append({action, i + 1, w->objectName()});
                 continue;
             }
             if (taken.contains(inputsKey(w)))
@@ -357,8 +452,12 @@ void TestEveryInput::initTestCase()
     for (const Target &t : std::as_const(m_targets))
         names << t.name;
     qInfo("walked: %s", qPrintable(names.join(QStringLiteral(", "))));
-    // Windows whose inputs are laid out by hand have no description to walk them by.
-    qInfo("not walked, their inputs are not described: %s", qPrintable(notWalked.join(QStringLiteral(", "))));
+    names.clear();
+    for (const Target &t : std::as_const(m_handLaid))
+        names << t.name;
+    // Windows whose inputs are laid out by hand are walked by their text boxes,
+    // and what they store is looked for in every text column.
+    qInfo("walked by their text boxes: %s", qPrintable(names.join(QStringLiteral(", "))));
     QVERIFY(!m_targets.isEmpty());
 }
 
@@ -401,6 +500,8 @@ void TestEveryInput::textInputs()
     OpenWindow open;
     open.function.reset(WindowRegistry::instance().createWindow(action, &owner));
     QVERIFY(open.function);
+    // The list behind is open, as when the operator opens its edit window.
+    open.function->show();
     const QList<QWidget *> companions = companionsOf(open.function.get());
     for (QWidget *c : companions)
         open.companions.append(c);
@@ -481,6 +582,8 @@ void TestEveryInput::numberAndDateInputs()
     OpenWindow open;
     open.function.reset(WindowRegistry::instance().createWindow(action, &owner));
     QVERIFY(open.function);
+    // The list behind is open, as when the operator opens its edit window.
+    open.function->show();
     const QList<QWidget *> companions = companionsOf(open.function.get());
     for (QWidget *c : companions)
         open.companions.append(c);
@@ -565,6 +668,132 @@ void TestEveryInput::numberAndDateInputs()
         readyForNext(window);
     }
     qInfo("%s: walked %s", qPrintable(window->objectName()), qPrintable(walked.join(QStringLiteral(", "))));
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+}
+
+void TestEveryInput::handLaidTextInputs_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("index");
+    for (const Target &t : std::as_const(m_handLaid))
+        QTest::addRow("%s", qPrintable(t.name)) << t.action << t.index;
+}
+
+// A window laid out by hand, opened once for every value: each text box in
+// turn gets the value, the others plain values; after "确定" the value is
+// found stored (trimmed or as typed), or a message refused it. A window that
+// refuses even plain values (it wants a household picked first) is skipped
+// with its message.
+void TestEveryInput::handLaidTextInputs()
+{
+    QFETCH(QString, action);
+    QFETCH(int, index);
+    const QStringList values{QStringLiteral("O'Neil"), QStringLiteral("'; drop table T_FCinfo; --"),
+                             QStringLiteral("%_\\"),
+                             QString(5000, QLatin1Char('y')) + QString(5000, QChar(0x77ED)),
+                             QStringLiteral("😀𠮷"), QStringLiteral("  丙 丁  ")};
+    ScriptedMessages messages(AnswerYes);
+    QWidget owner;
+    OpenWindow open;
+    open.function.reset(WindowRegistry::instance().createWindow(action, &owner));
+    QVERIFY(open.function);
+    // The list behind is open, as when the operator opens its edit window.
+    open.function->show();
+    const QList<QWidget *> companions = companionsOf(open.function.get());
+    for (QWidget *c : companions)
+        open.companions.append(c);
+    QWidget *window = index == 0 ? open.function.get() : companions.value(index - 1);
+    QVERIFY(window);
+    window->show();
+    if (auto *keepAdding = window->findChild<QCheckBox *>(QStringLiteral("CheckBox1")))
+        keepAdding->setChecked(true);
+    QAbstractButton *save = nullptr;
+    for (QAbstractButton *b : window->findChildren<QAbstractButton *>()) {
+        const QString text = b->text().remove(QLatin1Char('&')).remove(QLatin1Char(' '));
+        if (b->window() == window && (text.startsWith(QStringLiteral("确定")) || text == QStringLiteral("保存")))
+            save = b;
+    }
+    QVERIFY(save);
+    const QList<QWidget *> boxes = handLaidBoxes(window);
+    if (boxes.isEmpty())
+        QSKIP(qPrintable(window->objectName() + QStringLiteral(" has no text box to type into")));
+
+    QStringList plainValues;
+    // Fresh values each time: a window that stays open with its code does not
+    // refuse the next row as a duplicate.
+    const auto fillPlain = [&](QWidget *except) {
+        for (QWidget *box : handLaidBoxes(window)) {
+            if (box != except) {
+                plainValues << plainValue();
+                paste(box, plainValues.last());
+            }
+        }
+        for (NumberEdit *number : window->findChildren<NumberEdit *>())
+            if (!number->isReadOnly() && number->isEnabled() && number->value() == 0.0)
+                number->setValue(2);
+    };
+    // Plain values first: a window that refuses them cannot be walked this way.
+    fillPlain(nullptr);
+    messages.clear();
+    save->click();
+    if (!sqlErrorIn(messages.texts()).isEmpty())
+        QFAIL(qPrintable(QStringLiteral("a database error was shown: ") + sqlErrorIn(messages.texts()).left(300)));
+    for (const MessageRequest &m : messages.shown())
+        if (m.kind == MessError || m.kind == MessWarning || m.text.contains(QStringLiteral("不能")))
+            QSKIP(qPrintable(window->objectName() + QStringLiteral(" refuses plain values: ") + m.text));
+    bool storesText = false;
+    for (const QString &plain : std::as_const(plainValues)) {
+        if (storedMore({}, storedCounts(plain))) {
+            storesText = true;
+            break;
+        }
+    }
+    if (!storesText)
+        QSKIP(qPrintable(window->objectName() + QStringLiteral(" stores none of its text boxes: it chooses, it does not save")));
+
+    QStringList walked;
+    QStringList failures;
+    for (const QString &typed : values) {
+        const QString trimmed = typed.trimmed();
+        for (qsizetype n = 0; n < boxes.size(); ++n) {
+            QWidget *box = handLaidBoxes(window).value(n);
+            if (!box)
+                continue;
+            fillPlain(box);
+            const QHash<QString, qint64> before = storedCounts(trimmed);
+            const QHash<QString, qint64> beforeTyped = typed == trimmed ? before : storedCounts(typed);
+            paste(box, typed);
+            messages.clear();
+            save->setFocus(Qt::MouseFocusReason);
+            save->click();
+            const QString where = window->objectName() + QLatin1Char('.') + box->objectName() + QStringLiteral(" [")
+                                  + typed.left(12) + QLatin1Char(']');
+            if (&typed == &values.first())
+                walked << box->objectName();
+            const QString error = sqlErrorIn(messages.texts());
+            if (!error.isEmpty()) {
+                failures << where + QStringLiteral(": a database error was shown: ") + error.left(300);
+                continue;
+            }
+            if (storedMore(before, storedCounts(trimmed)) || (typed != trimmed && storedMore(beforeTyped, storedCounts(typed)))) {
+                paste(box, plainValue());
+                continue;
+            }
+            QWidget *focus = window->focusWidget();
+            const bool focused = focus && (focus == box || box->isAncestorOf(focus));
+            if (messages.count() > 0 && (focused || messages.last().text.contains(trimmed.left(20)))) {
+                walked << box->objectName() + QStringLiteral(" refused ") + typed.left(12);
+                paste(box, plainValue());
+                continue;
+            }
+            failures << where + QStringLiteral(": not stored as typed, ")
+                            + (messages.count() ? QStringLiteral("and the message does not point at it: ") + messages.last().text.left(200)
+                                                : QStringLiteral("and nothing was said"));
+            paste(box, plainValue());
+        }
+    }
+    qInfo("%s: walked %s", qPrintable(window->objectName()), qPrintable(walked.join(QStringLiteral(", "))));
+    QVERIFY2(scalar(QStringLiteral("select count(*) from T_FCinfo")).isValid(), "T_FCinfo is gone");
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
 }
 
