@@ -10,6 +10,7 @@
 #include "app/recordmanager/inputs/textlimit.h"
 #include "app/recordmanager/inputs/tickdateinput.h"
 #include "app/recordmanager/inputs/timeinput.h"
+#include "app/recordmanager/numberedit.h"
 #include "db/tables.h"
 
 #include <QWidget>
@@ -19,6 +20,14 @@ namespace {
 int textLimit(const FieldDef &field, const QString &table)
 {
     return field.maxLength > 0 ? field.maxLength : TextLimit::forColumn(table, field.column);
+}
+
+// A whole-number column holds 32 bits on either engine.
+double largestNumber(const QString &table, const QString &column)
+{
+    const db::TableDef *t = db::findTable(table);
+    const db::ColumnDef *c = t ? t->column(column) : nullptr;
+    return c && c->type == db::ColumnType::Int ? 2147483647.0 : NumberEdit::kLargest;
 }
 
 bool isDateColumn(const QString &table, const QString &column)
@@ -40,7 +49,7 @@ FieldInput *make(const FieldDef &field, const QString &table, QWidget *parent)
     case Editor::Amount:
     case Editor::Price:
     case Editor::Money:
-        return new NumberInput(field, parent);
+        return new NumberInput(field, largestNumber(table, field.column), parent);
     case Editor::Date:
         return new DateInput(field, parent);
     case Editor::Time:

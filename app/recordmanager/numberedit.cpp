@@ -30,7 +30,7 @@ public:
             if (!allowed)
                 return Invalid;
         }
-        return NumberEdit::parse(input, m_edit->integerOnly()) ? Acceptable : Intermediate;
+        return NumberEdit::parse(input, m_edit->integerOnly(), m_edit->largest()) ? Acceptable : Intermediate;
     }
 
 private:
@@ -50,7 +50,7 @@ NumberEdit::NumberEdit(QWidget *parent) : QLineEdit(parent)
     showValue();
 }
 
-std::optional<double> NumberEdit::parse(const QString &text, bool integerOnly)
+std::optional<double> NumberEdit::parse(const QString &text, bool integerOnly, double largest)
 {
     QString plain;
     for (const QChar c : text) {
@@ -66,9 +66,22 @@ std::optional<double> NumberEdit::parse(const QString &text, bool integerOnly)
         return std::nullopt;
     bool ok = false;
     const double value = plain.remove(QLatin1Char(',')).toDouble(&ok);
-    if (!ok || !std::isfinite(value))
+    if (!ok || !std::isfinite(value) || std::fabs(value) > largest)
         return std::nullopt;
     return value;
+}
+
+bool NumberEdit::tooLarge(const QString &text, double largest)
+{
+    QString digits = text;
+    digits.remove(QLatin1Char(','));
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits.at(i).isSpace() || isCurrencySign(digits.at(i)))
+            digits.remove(i, 1);
+    }
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok && std::fabs(value) > largest;
 }
 
 QString NumberEdit::wholeText(double value)
@@ -88,6 +101,11 @@ void NumberEdit::setIntegerOnly(bool integerOnly)
     m_integerOnly = integerOnly;
 }
 
+void NumberEdit::setLargest(double largest)
+{
+    m_largest = largest;
+}
+
 void NumberEdit::setValue(double value)
 {
     const bool changed = value != m_value;
@@ -101,10 +119,13 @@ void NumberEdit::setValue(double value)
 
 void NumberEdit::read(const QString &text)
 {
-    const std::optional<double> typed = parse(text, m_integerOnly);
+    const std::optional<double> typed = parse(text, m_integerOnly, m_largest);
     if (!typed) {
         const QString shown = text.trimmed();
-        if (m_integerOnly && parse(text))
+        if (tooLarge(text, m_largest))
+            m_problem = QStringLiteral("“") + shown.left(20) + (shown.size() > 20 ? QStringLiteral("…") : QString())
+                        + QStringLiteral("”太大，请输入不超过%1的数字！").arg(QString::number(m_largest, 'f', 0));
+        else if (m_integerOnly && parse(text))
             m_problem = QStringLiteral("“") + shown + QStringLiteral("”不是整数，请输入整数！");
         else if (shown.contains(QLatin1Char(',')) && parse(QString(text).remove(QLatin1Char(','))))
             m_problem = QStringLiteral("“") + shown + QStringLiteral("”的千位分隔符位置不对，请重新输入！");

@@ -25,6 +25,10 @@ public:
     void setIntegerOnly(bool integerOnly);
     bool integerOnly() const { return m_integerOnly; }
 
+    // The largest value that may be typed (kLargest, or less for a whole-number column).
+    void setLargest(double largest);
+    double largest() const { return m_largest; }
+
     // The value held, unrounded; the last readable value while the text is not.
     double value() const { return m_value; }
     // Shows a value; valueChanged follows when it differs from the one held.
@@ -33,10 +37,17 @@ public:
     // Why the typed text is not a number; empty when it is.
     QString problem() const { return m_problem; }
 
+    // The largest amount that may be typed. Doubles hold every whole number
+    // up to it exactly, and a product of two such amounts (a total) is still
+    // a number, never infinite.
+    static constexpr double kLargest = 999999999999999.0;
+
     // Reads a typed number: digits with an optional sign, decimal point,
-    // currency sign and correctly grouped thousands separators; empty text
-    // reads as 0. Nothing for anything else.
-    static std::optional<double> parse(const QString &text, bool integerOnly = false);
+    // currency sign and correctly grouped thousands separators, no larger
+    // than kLargest; empty text reads as 0. Nothing for anything else.
+    static std::optional<double> parse(const QString &text, bool integerOnly = false, double largest = kLargest);
+    // True for typed text that reads as a number larger than largest.
+    static bool tooLarge(const QString &text, double largest = kLargest);
     // The whole value, as few digits as read back to the same number.
     static QString wholeText(double value);
 
@@ -55,6 +66,7 @@ private:
     void markProblem();
 
     double m_value = 0.0;
+    double m_largest = kLargest;
     QString m_format;
     QString m_problem;
     bool m_integerOnly = false;

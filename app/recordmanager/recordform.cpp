@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 
 RecordForm::RecordForm(const EditWindowDef &definition, QWidget *parent)
-    : QWidget(parent), m_fields(definition.fields)
+    : QWidget(parent), m_fields(definition.fields), m_table(definition.table)
 {
     setObjectName(QStringLiteral("pnlInputs"));
     const int perRow = qMax(1, definition.formColumns);

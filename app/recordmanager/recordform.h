@@ -22,6 +22,8 @@ public:
     RecordForm(const EditWindowDef &definition, QWidget *parent = nullptr);
 
     const QList<FieldDef> &fields() const { return m_fields; }
+    // The table the form's columns belong to.
+    const QString &table() const { return m_table; }
     const FieldDef *field(const QString &column) const;
     // The widget of a column's input.
     QWidget *input(const QString &column) const;
@@ -72,6 +74,7 @@ private:
     void recompute(const QString &changedColumn);
 
     QList<FieldDef> m_fields;
+    QString m_table;
     QGridLayout *m_grid;
     QHash<QWidget *, QString> m_sourceColumns;
     bool m_loading = false;

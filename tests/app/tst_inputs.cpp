@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -94,6 +95,9 @@ private slots:
     void numberShowsItsFormatAndHoldsEveryDigit_data();
     void numberShowsItsFormatAndHoldsEveryDigit();
     void misplacedThousandsSeparatorIsReported();
+    void hugeNumberIsReportedAsTooLarge();
+    void wholeNumberColumnStopsAt32Bits();
+    void infiniteValueCannotBeSaved();
     void integerRefusesTheDecimalPoint();
 
     void textInputsTakeTheirColumnsWidth_data();
@@ -137,6 +141,10 @@ void TestInputs::numberReading_data()
     QTest::newRow("sign alone") << "-" << false << false << 0.0;
     QTest::newRow("whole number") << "1,000" << true << true << 1000.0;
     QTest::newRow("fraction in a whole number") << "1.6" << true << false << 0.0;
+    QTest::newRow("largest amount") << "999,999,999,999,999" << false << true << 999999999999999.0;
+    QTest::newRow("larger than any amount") << "1000000000000000" << false << false << 0.0;
+    QTest::newRow("1e308 in digits") << QString(QStringLiteral("1") + QString(308, QLatin1Char('0'))) << false
+                                     << false << 0.0;
 }
 
 void TestInputs::numberReading()
@@ -217,6 +225,37 @@ void TestInputs::misplacedThousandsSeparatorIsReported()
     QCOMPARE(form.input->value().toDouble(), 1500.25);
 }
 
+void TestInputs::hugeNumberIsReportedAsTooLarge()
+{
+    Form form(fieldOf("F_HTprice", Editor::Money));
+    form.input->setValue(2.5);
+    form.number()->setText(QStringLiteral("1") + QString(308, QLatin1Char('0')));
+    // Never read as a value whose total would be infinite.
+    QVERIFY(form.input->value().toDouble() < 1e16);
+    QVERIFY2(form.input->problem().contains(QStringLiteral("太大")), qPrintable(form.input->problem()));
+}
+
+void TestInputs::wholeNumberColumnStopsAt32Bits()
+{
+    Form form(fieldOf("F_DYamount", Editor::Integer), QStringLiteral("T_XQinfo"));
+    form.type(QStringLiteral("2147483647"));
+    QVERIFY(form.input->problem().isEmpty());
+    QCOMPARE(form.input->value(), QVariant(qint64(2147483647)));
+    // Either engine refuses more in the column: the input says so first.
+    form.type(QStringLiteral("3000000000"));
+    QVERIFY2(form.input->problem().contains(QStringLiteral("2147483647")), qPrintable(form.input->problem()));
+}
+
+void TestInputs::infiniteValueCannotBeSaved()
+{
+    Form form(fieldOf("F_HTprice", Editor::Money));
+    // A total worked out from two huge amounts.
+    form.input->setValue(std::numeric_limits<double>::infinity());
+    QVERIFY(!form.input->problem().isEmpty());
+    form.input->setValue(12.5);
+    QVERIFY(form.input->problem().isEmpty());
+}
+
 void TestInputs::integerRefusesTheDecimalPoint()
 {
     Form form(fieldOf("F_DYamount", Editor::Integer), QStringLiteral("T_XQinfo"));
@@ -256,6 +295,8 @@ void TestInputs::textInputsTakeTheirColumnsWidth_data()
     QTest::newRow("column unknown to the table") << "T_FCinfo" << "F_nothing" << int(Editor::Line) << 0 << 50;
 }
 
+// A text as long as the column holds is taken; a longer one is neither cut
+// (a paste cut short goes unnoticed) nor saved: the input says why.
 void TestInputs::textInputsTakeTheirColumnsWidth()
 {
     QFETCH(QString, table);
@@ -272,12 +313,22 @@ void TestInputs::textInputsTakeTheirColumnsWidth()
     if (auto *combo = qobject_cast<QComboBox *>(input->widget()))
         line = combo->lineEdit();
     QVERIFY(line);
-    QCOMPARE(line->maxLength(), expected);
-    // As many characters as the column holds can be typed.
     input->clear();
-    const QString typed = typedText(qMin(expected, 300) + 5);
-    QTest::keyClicks(line, typed);
-    QCOMPARE(input->value().toString(), typed.left(qMin(expected, int(typed.size()))));
+    const int shown = qMin(expected, 300);
+    QTest::keyClicks(line, typedText(shown));
+    QCOMPARE(input->value().toString(), typedText(shown));
+    QVERIFY(input->problem().isEmpty());
+    if (expected >= int(TextLimit::kUnbounded))
+        return;
+    // Characters outside the BMP count once each.
+    line->selectAll();
+    line->insert(QString(expected, QChar(0x957F)).left(expected - 1) + QStringLiteral("𠮷"));
+    QVERIFY2(input->problem().isEmpty(), qPrintable(input->problem()));
+    line->selectAll();
+    const QString pasted = typedText(expected + 1);
+    line->insert(pasted);
+    QCOMPARE(input->value().toString(), pasted);
+    QVERIFY2(input->problem().contains(QString::number(expected)), qPrintable(input->problem()));
 }
 
 void TestInputs::longStoredTextIsShownAndGivenBackWhole()
@@ -289,12 +340,17 @@ void TestInputs::longStoredTextIsShownAndGivenBackWhole()
         FieldInput *input = FieldWidgetFactory::create(f, QStringLiteral("T_FCinfo"), &parent);
         input->setValue(stored);
         QCOMPARE(input->value().toString(), stored);
-        // The next record is held to the column's width again.
-        input->clear();
+        // Saved back as it came, although it is longer than the column's width.
+        QVERIFY(input->problem().isEmpty());
+        // Changed, it is held to the width again.
         auto *line = qobject_cast<QLineEdit *>(input->widget());
         if (auto *combo = qobject_cast<QComboBox *>(input->widget()))
             line = combo->lineEdit();
-        QCOMPARE(line->maxLength(), 50);
+        line->end(false);
+        line->insert(QStringLiteral("x"));
+        QVERIFY(!input->problem().isEmpty());
+        input->clear();
+        QVERIFY(input->problem().isEmpty());
     }
 }
 

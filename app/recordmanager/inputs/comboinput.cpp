@@ -25,12 +25,21 @@ QVariant ComboInput::value() const
 void ComboInput::setValue(const QVariant &value)
 {
     m_combo->setCurrentIndex(-1);
-    TextLimit::show(m_combo->lineEdit(), value.toString(), m_limit);
+    m_shown = value.toString();
+    TextLimit::show(m_combo->lineEdit(), m_shown, m_limit);
 }
 
 void ComboInput::clear()
 {
     setValue(QString());
+}
+
+QString ComboInput::problem() const
+{
+    // A stored text goes back as it came, however long.
+    if (m_combo->currentText() == m_shown)
+        return QString();
+    return TextLimit::problem(m_combo->currentText().trimmed(), m_limit);
 }
 
 bool ComboInput::eventFilter(QObject *watched, QEvent *event)

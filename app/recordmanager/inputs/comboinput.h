@@ -8,7 +8,7 @@ class QComboBox;
 // t_code category (CodeList), a statement (Lookup) or the residential areas
 // the operator may see (Area), so that it always offers the current list.
 // The user may also type a value that is not in it; the text is trimmed on
-// save and typing is held to the column's width.
+// save; longer than the column's width, it is refused on save.
 class ComboInput : public FieldInput {
 public:
     ComboInput(const FieldDef &field, int limit, QWidget *parent);
@@ -16,6 +16,7 @@ public:
     QVariant value() const override;
     void setValue(const QVariant &value) override;
     void clear() override;
+    QString problem() const override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -26,4 +27,5 @@ private:
 
     QComboBox *m_combo;
     int m_limit;
+    QString m_shown;   // the text last shown by setValue()
 };

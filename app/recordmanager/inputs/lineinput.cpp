@@ -17,12 +17,21 @@ QVariant LineInput::value() const
 
 void LineInput::setValue(const QVariant &value)
 {
-    TextLimit::show(m_edit, value.toString(), m_limit);
+    m_shown = value.toString();
+    TextLimit::show(m_edit, m_shown, m_limit);
 }
 
 void LineInput::clear()
 {
-    TextLimit::show(m_edit, QString(), m_limit);
+    setValue(QString());
+}
+
+QString LineInput::problem() const
+{
+    // A stored text goes back as it came, however long.
+    if (m_edit->text() == m_shown)
+        return QString();
+    return TextLimit::problem(m_edit->text().trimmed(), m_limit);
 }
 
 void LineInput::applyReadOnly(bool readOnly)

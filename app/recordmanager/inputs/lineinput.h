@@ -4,7 +4,8 @@
 
 class QLineEdit;
 
-// One line of text, trimmed on save, typing held to its column's width.
+// One line of text, trimmed on save; longer than its column's width, it is
+// refused on save.
 class LineInput : public FieldInput {
 public:
     LineInput(const FieldDef &field, int limit, QWidget *parent);
@@ -12,6 +13,7 @@ public:
     QVariant value() const override;
     void setValue(const QVariant &value) override;
     void clear() override;
+    QString problem() const override;
 
 protected:
     void applyReadOnly(bool readOnly) override;
@@ -19,4 +21,5 @@ protected:
 private:
     QLineEdit *m_edit;
     int m_limit;
+    QString m_shown;   // the text last shown by setValue()
 };

@@ -5,9 +5,10 @@
 
 #include <cmath>
 
-NumberInput::NumberInput(const FieldDef &field, QWidget *parent)
+NumberInput::NumberInput(const FieldDef &field, double largest, QWidget *parent)
     : FieldInput(field, new NumberEdit(parent)), m_edit(static_cast<NumberEdit *>(widget()))
 {
+    m_edit->setLargest(largest);
     const TdmData &dm = dmData();
     switch (field.editor) {
     case Editor::Integer:
@@ -49,6 +50,9 @@ void NumberInput::clear()
 
 QString NumberInput::problem() const
 {
+    // A value worked out from others (a total) may run out of range.
+    if (m_edit->problem().isEmpty() && !std::isfinite(m_edit->value()))
+        return QStringLiteral("数值超出范围，请修改！");
     return m_edit->problem();
 }
 

@@ -10,7 +10,8 @@ class NumberEdit;
 // display format limits only the decimals shown.
 class NumberInput : public FieldInput {
 public:
-    NumberInput(const FieldDef &field, QWidget *parent);
+    // largest: the largest value its column takes.
+    NumberInput(const FieldDef &field, double largest, QWidget *parent);
 
     NumberEdit *edit() const { return m_edit; }
 

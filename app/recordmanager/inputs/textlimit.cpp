@@ -4,6 +4,14 @@
 
 #include <QLineEdit>
 
+namespace {
+
+// QLineEdit cuts what is typed or pasted beyond its maximum without a word;
+// this one is far beyond any text an operator types.
+constexpr int kTypingLimit = 1 << 24;
+
+}  // namespace
+
 int TextLimit::forColumn(const QString &table, const QString &column)
 {
     const db::TableDef *t = db::findTable(table);
@@ -17,11 +25,32 @@ int TextLimit::forColumn(const QString &table, const QString &column)
 
 void TextLimit::apply(QLineEdit *edit, int limit)
 {
-    edit->setMaxLength(limit > 0 ? qMin(limit, int(kUnbounded)) : int(kUnbounded));
+    Q_UNUSED(limit)
+    edit->setMaxLength(kTypingLimit);
 }
 
 void TextLimit::show(QLineEdit *edit, const QString &text, int limit)
 {
-    apply(edit, qMax(limit, int(text.size())));
+    apply(edit, limit);
     edit->setText(text);
+}
+
+int TextLimit::length(const QString &text)
+{
+    int characters = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text.at(i).isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate()))
+            ++characters;
+    }
+    return characters;
+}
+
+QString TextLimit::problem(const QString &text, int limit)
+{
+    if (limit <= 0 || limit >= kUnbounded)
+        return QString();
+    const int characters = length(text);
+    if (characters <= limit)
+        return QString();
+    return QStringLiteral("最多%1个字，现有%2个字，请修改！").arg(limit).arg(characters);
 }

@@ -5,11 +5,13 @@
 class QLineEdit;
 
 // How many characters a one-line text input takes: the width its column
-// declares in the table descriptions. A stored text longer than that is
-// still shown and saved whole; only typing is held to the width.
+// declares in the table descriptions. Typing and pasting are never cut to
+// the width, since a pasted text cut short goes unnoticed; a text longer than
+// the width is refused when the record is saved, naming the input (see
+// problem()). A stored text longer than the width is shown whole.
 class TextLimit {
 public:
-    // No limit on typing (a long text column).
+    // The width of a long text column: no limit.
     static constexpr int kUnbounded = 32767;
 
     // The declared width of a short text column of a table; kUnbounded for a
@@ -17,9 +19,14 @@ public:
     // descriptions do not know.
     static int forColumn(const QString &table, const QString &column);
 
-    // Holds typing in edit to limit characters.
+    // Lets edit take any text that is typed or pasted into it, however long.
     static void apply(QLineEdit *edit, int limit);
-    // Shows text whole, even when it is longer than limit (QLineEdit::setText
-    // would cut it): the limit then grows to the text until the next text.
+    // Shows text whole.
     static void show(QLineEdit *edit, const QString &text, int limit);
+
+    // Characters as the operator counts them: an emoji or a rare CJK
+    // character outside the BMP is one, not two.
+    static int length(const QString &text);
+    // Why text does not fit a width of limit characters; empty when it does.
+    static QString problem(const QString &text, int limit);
 };
