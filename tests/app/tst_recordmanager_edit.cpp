@@ -561,18 +561,25 @@ void TestRecordManagerEdit::textsAreNeitherCutNorHeldToFifty()
     QCOMPARE(shownPlace, longPlace);
     QCOMPARE(stored(QStringLiteral("select F_address from T_publicSet where F_code = '001'")).toString(), longPlace);
 
-    // A new place takes the 255 characters of its column, a name the 50 of its own.
+    // A new place takes the 255 characters of its column, a name the 50 of its
+    // own; a longer text is not cut but refused, naming its input.
+    QString refused;
     whenModal([&](QWidget *modal) {
         QApplication::setActiveWindow(modal);
-        typeInto(modal, "edtName", latin(60));
+        typeInto(modal, "edtName", latin(50));
         typeInto(modal, "edtAddress", latin(260));
         modal->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(false);
         click(modal, "Button1");
+        QVERIFY(modal->isVisible());
+        refused = messages.last().text;
+        typeInto(modal, "edtAddress", latin(255));
+        click(modal, "Button1");
     });
     click(&window, "tbNew");
+    QVERIFY2(refused.startsWith(QStringLiteral("位置：")) && refused.contains(QStringLiteral("255")), qPrintable(refused));
     QCOMPARE(stored(QStringLiteral("select F_address from T_publicSet where F_code = '002'")).toString(), latin(255));
     QCOMPARE(stored(QStringLiteral("select F_name from T_publicSet where F_code = '002'")).toString(), latin(50));
-    QCOMPARE(messages.count(), 0);
+    QCOMPARE(messages.count(), 1);
 }
 
 void TestRecordManagerEdit::datesNotSetStayAsStored()
