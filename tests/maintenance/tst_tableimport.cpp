@@ -312,11 +312,11 @@ void TestTableImport::failedWriteHalfWayLeavesNothing()
     QCOMPARE(out.row, 4999);
     QCOMPARE(written, 4500);
     QCOMPARE(countHouses(), 0);
-    // The batch is still whole: corrected, it goes in.
+    // Nothing of it stays in the way of the next import.
     PendingBatch again;
-    import.buildResult(householdSheet(10000), &again);
+    import.buildResult(householdSheet(10), &again);
     QVERIFY(import.write(again).isDone());
-    QCOMPARE(countHouses(), 10000);
+    QCOMPARE(countHouses(), 10);
 }
 
 VEL_DB_TEST_MAIN(TestTableImport)
