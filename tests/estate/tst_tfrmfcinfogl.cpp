@@ -476,7 +476,9 @@ void TestHouseWindows::longOwnerTextsAreKeptWhole()
     w.status(3);
     QCOMPARE(w.window.currentValue(QStringLiteral("F_ID")).toInt(), id);
     QString typed;
-    for (int i = 0; i < 260; ++i)
+    // As long as the column holds; a longer text is refused by the input
+    // (see the walk of every input), never cut.
+    for (int i = 0; i < 255; ++i)
         typed += QLatin1Char(char('a' + i % 26));
     bool opened = false;
     whenEditorOpens(&opened, [&typed](TfrmFCinfoEdit *editor) {
@@ -494,7 +496,7 @@ void TestHouseWindows::longOwnerTextsAreKeptWhole()
     QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_ZHphone")).toString(), QStringLiteral("5550123"));
     QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_FZaddress")).toString(), address);
     QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_chanquan")).toString(), right);
-    QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_ZHwork")).toString(), typed.left(255));
+    QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_ZHwork")).toString(), typed);
 }
 
 void TestHouseWindows::contractDateNotSetStaysAsStored()

@@ -517,10 +517,12 @@ void TestMeterReadingWindows::failedSaveKeepsTheWindowOpen()
     bool opened = false;
     whenOpens(QStringLiteral("TfrmWYFYscEdit1"), &opened, [&](QDialog *editor) {
         typeNumber(editor, "rceAmount", QStringLiteral("12"));
-        QSqlDatabase db = m_db->db();
-        db.close();
+        // The table is away for a moment: the save fails on a connection that
+        // is itself fine, so reopening it cannot help.
+        QSqlDatabase other = m_db->openAnotherConnection(QStringLiteral("table mover"));
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("alter table T_wyFYrec rename to T_wyFYrec_away")));
         input<QPushButton>(editor, "Button1")->click();
-        QVERIFY(db.open());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("alter table T_wyFYrec_away rename to T_wyFYrec")));
         QVERIFY(editor->isVisible());
         QCOMPARE(number(editor, "rceAmount")->value(), 12.0);
     });
