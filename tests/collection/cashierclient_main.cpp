@@ -105,12 +105,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const db::DbSettings settings = clientsettings::fromArguments(args);
-    QString error;
-    if (!db::openConnection(settings, QLatin1String(QSqlDatabase::defaultConnection), &error)) {
-        std::fprintf(stderr, "cashierclient: %s\n", qPrintable(error));
+    if (!clientsettings::connectDefault(args, "cashierclient"))
         return 1;
-    }
     QRandomGenerator random(option(args, QStringLiteral("--seed"), QStringLiteral("1")).toUInt());
     const int count = option(args, QStringLiteral("--count"), QStringLiteral("100")).toInt();
     if (args.value(1) == QLatin1String("cancel"))

@@ -114,12 +114,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const db::DbSettings settings = clientsettings::fromArguments(args);
-    QString error;
-    if (!db::openConnection(settings, QLatin1String(QSqlDatabase::defaultConnection), &error)) {
-        std::fprintf(stderr, "faultclient: %s\n", qPrintable(error));
+    if (!clientsettings::connectDefault(args, "faultclient"))
         return 1;
-    }
     QSqlDatabase db = QSqlDatabase::database();
     const QString work = args.value(1);
     const int rows = option(args, QStringLiteral("--rows"), QStringLiteral("100")).toInt();

@@ -416,12 +416,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const db::DbSettings settings = clientsettings::fromArguments(args);
-    QString error;
-    if (!db::openConnection(settings, QLatin1String(QSqlDatabase::defaultConnection), &error)) {
-        std::fprintf(stderr, "loadclient: %s\n", qPrintable(error));
+    if (!clientsettings::connectDefault(args, "loadclient"))
         return 1;
-    }
     const int seconds = option(args, QStringLiteral("--seconds"), QStringLiteral("10")).toInt();
     Workstation desk(QSqlDatabase::database(), option(args, QStringLiteral("--seed"), QStringLiteral("1")).toUInt());
     desk.run(QDeadlineTimer(qint64(seconds) * 1000));

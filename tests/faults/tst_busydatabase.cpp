@@ -9,6 +9,7 @@
 #include "app/rules/pendingbatch.h"
 #include "collection/rules/payment.h"
 #include "db/connection.h"
+#include "clientsettings.h"
 #include "dbtestmain.h"
 #include "fees/rules/payablefees.h"
 #include "maintenance/rules/dataclearing.h"
@@ -40,12 +41,7 @@ struct Attempt {
 
 QStringList engineArguments(const db::DbSettings &s)
 {
-    if (s.engine == db::Engine::Sqlite)
-        return {QStringLiteral("--engine"), QStringLiteral("sqlite"), QStringLiteral("--file"), s.sqliteFile,
-                QStringLiteral("--database"), s.database};
-    return {QStringLiteral("--engine"), QStringLiteral("postgres"), QStringLiteral("--host"), s.host,
-            QStringLiteral("--port"), QString::number(s.port), QStringLiteral("--database"), s.database,
-            QStringLiteral("--user"), s.user, QStringLiteral("--password"), s.password};
+    return clientsettings::toArguments(s);
 }
 
 }  // namespace

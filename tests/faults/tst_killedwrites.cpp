@@ -6,6 +6,7 @@
 #include "app/autobackup.h"
 #include "collection/rules/moneytrail.h"
 #include "collection/rules/reconciliation.h"
+#include "clientsettings.h"
 #include "dbtestmain.h"
 #include "tests/maintenance/restorefixture.h"
 #include "tests/repairs/repairfixture.h"
@@ -30,12 +31,7 @@ constexpr int kPaymentsGroup = 11;
 
 QStringList engineArguments(const db::DbSettings &s)
 {
-    if (s.engine == db::Engine::Sqlite)
-        return {QStringLiteral("--engine"), QStringLiteral("sqlite"), QStringLiteral("--file"), s.sqliteFile,
-                QStringLiteral("--database"), s.database};
-    return {QStringLiteral("--engine"), QStringLiteral("postgres"), QStringLiteral("--host"), s.host,
-            QStringLiteral("--port"), QString::number(s.port), QStringLiteral("--database"), s.database,
-            QStringLiteral("--user"), s.user, QStringLiteral("--password"), s.password};
+    return clientsettings::toArguments(s);
 }
 
 }  // namespace

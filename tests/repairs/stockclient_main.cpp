@@ -38,12 +38,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const db::DbSettings settings = clientsettings::fromArguments(args);
-    QString error;
-    if (!db::openConnection(settings, QLatin1String(QSqlDatabase::defaultConnection), &error)) {
-        std::fprintf(stderr, "stockclient: %s\n", qPrintable(error));
+    if (!clientsettings::connectDefault(args, "stockclient"))
         return 1;
-    }
     QSqlDatabase db = QSqlDatabase::database();
     const int part = option(args, QStringLiteral("--part")).toInt();
     const int count = option(args, QStringLiteral("--count"), QStringLiteral("10")).toInt();

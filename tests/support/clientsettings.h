@@ -1,8 +1,12 @@
 #pragma once
 
+#include "db/connection.h"
 #include "db/dbsettings.h"
 
+#include <QSqlDatabase>
 #include <QStringList>
+
+#include <cstdio>
 
 // The options by which the tests hand a database to the small client
 // programs they start (cashierclient, stockclient, restoreclient):
@@ -29,6 +33,28 @@ inline db::DbSettings fromArguments(const QStringList &args)
     settings.password = option(args, QStringLiteral("--password"));
     settings.sslMode = QStringLiteral("disable");
     return settings;
+}
+
+// The options that name a database to a client program; fromArguments' inverse.
+inline QStringList toArguments(const db::DbSettings &s)
+{
+    if (s.engine == db::Engine::Sqlite)
+        return {QStringLiteral("--engine"), QStringLiteral("sqlite"), QStringLiteral("--file"), s.sqliteFile,
+                QStringLiteral("--database"), s.database};
+    return {QStringLiteral("--engine"), QStringLiteral("postgres"), QStringLiteral("--host"), s.host,
+            QStringLiteral("--port"), QString::number(s.port), QStringLiteral("--database"), s.database,
+            QStringLiteral("--user"), s.user, QStringLiteral("--password"), s.password};
+}
+
+// Opens the default connection on the database the options name; says why
+// not on the error output, with the program's name in front.
+inline bool connectDefault(const QStringList &args, const char *program)
+{
+    QString error;
+    if (db::openConnection(fromArguments(args), QLatin1String(QSqlDatabase::defaultConnection), &error))
+        return true;
+    std::fprintf(stderr, "%s: %s\n", program, qPrintable(error));
+    return false;
 }
 
 }  // namespace clientsettings
