@@ -1,5 +1,7 @@
 #include "app/rules/xlsxparts.h"
 
+#include "app/rules/xmlscanner.h"
+
 #include <QDir>
 #include <QHash>
 #include <QXmlStreamReader>
@@ -66,18 +68,22 @@ WorkbookInfo readWorkbookInfo(const QByteArray &xml)
 
 QStringList readSharedStrings(const QByteArray &xml)
 {
+    // A workbook of many households shares hundreds of thousands of strings,
+    // so the fast scanner reads them.
     QStringList out;
-    QXmlStreamReader reader(xml);
+    XmlScanner reader(xml);
     QString current;
-    while (reader.readNext() != QXmlStreamReader::Invalid && !reader.atEnd()) {
-        if (reader.isStartElement()) {
-            if (reader.name() == u"si")
+    for (XmlScanner::Token token = reader.next(); token != XmlScanner::Token::End; token = reader.next()) {
+        if (token == XmlScanner::Token::Invalid)
+            break;
+        if (token == XmlScanner::Token::StartTag) {
+            if (reader.name() == "si")
                 current.clear();
-            else if (reader.name() == u"rPh")
-                reader.skipCurrentElement();
-            else if (reader.name() == u"t")
-                current += reader.readElementText();
-        } else if (reader.isEndElement() && reader.name() == u"si") {
+            else if (reader.name() == "rPh")
+                reader.skipElement();
+            else if (reader.name() == "t")
+                reader.readElementText(&current);
+        } else if (token == XmlScanner::Token::EndTag && reader.name() == "si") {
             out.append(current);
         }
     }

@@ -1,34 +1,62 @@
 #include "app/rules/xlsxsheetreader.h"
 
 #include "app/rules/sheetbuilder.h"
+#include "app/rules/xmlscanner.h"
 #include "app/rules/zipentrydevice.h"
 
 #include <QDateTime>
-#include <QXmlStreamReader>
+
+#include <charconv>
 
 namespace sheets::xlsx {
 
 namespace {
 
-// The text of an inline string: <is><t>..</t></is> or rich-text runs in it.
-QString inlineText(QXmlStreamReader &xml)
+using Token = XmlScanner::Token;
+
+// The text of an inline string: <is><t>..</t></is> or rich-text runs in it,
+// phonetic hints left out.
+bool readInlineText(XmlScanner &xml, QString *text)
 {
-    QString text;
-    while (xml.readNextStartElement()) {
-        if (xml.name() == u"t") {
-            text += xml.readElementText();
-        } else if (xml.name() == u"r") {
-            while (xml.readNextStartElement()) {
-                if (xml.name() == u"t")
-                    text += xml.readElementText();
-                else
-                    xml.skipCurrentElement();
+    int depth = 1;
+    for (;;) {
+        switch (xml.next()) {
+        case Token::StartTag:
+            if (xml.name() == "t") {
+                if (!xml.readElementText(text))
+                    return false;
+            } else if (xml.name() == "rPh") {
+                if (!xml.skipElement())
+                    return false;
+            } else {
+                ++depth;
             }
-        } else {
-            xml.skipCurrentElement();
+            break;
+        case Token::EndTag:
+            if (--depth == 0)
+                return true;
+            break;
+        case Token::Text:
+            break;
+        case Token::End:
+        case Token::Invalid:
+            return false;
         }
     }
-    return text;
+}
+
+QByteArrayView trimmed(QByteArrayView text)
+{
+    return text.trimmed();
+}
+
+int toInt(QByteArrayView text, bool *ok)
+{
+    text = trimmed(text);
+    int value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    *ok = error == std::errc() && end == text.data() + text.size() && !text.isEmpty();
+    return value;
 }
 
 QVariant isoDate(const QString &text)
@@ -45,29 +73,31 @@ SheetReader::SheetReader(const QStringList &sharedStrings, const QList<DateKind>
 {
 }
 
-void SheetReader::parseReference(QStringView reference, int *column, int *row)
+void SheetReader::parseReference(QByteArrayView reference, int *column, int *row)
 {
     qsizetype i = 0;
     int letters = 0;
     int number = 0;
     for (; i < reference.size(); ++i) {
-        const char16_t c = reference.at(i).toUpper().unicode();
-        if (c == u'$')
+        char c = reference.at(i);
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+        if (c == '$')
             continue;
-        if (c < u'A' || c > u'Z')
+        if (c < 'A' || c > 'Z')
             break;
-        letters = letters * 26 + (c - u'A' + 1);
+        letters = letters * 26 + (c - 'A' + 1);
         if (letters > 16384)
             return;
     }
     int digits = 0;
     for (; i < reference.size(); ++i) {
-        const char16_t c = reference.at(i).unicode();
-        if (c == u'$')
+        const char c = reference.at(i);
+        if (c == '$')
             continue;
-        if (c < u'0' || c > u'9' || ++digits > 7)
+        if (c < '0' || c > '9' || ++digits > 7)
             return;
-        number = number * 10 + (c - u'0');
+        number = number * 10 + (c - '0');
     }
     *column = letters > 0 ? letters - 1 : -1;
     *row = number > 0 ? number - 1 : -1;
@@ -75,7 +105,7 @@ void SheetReader::parseReference(QStringView reference, int *column, int *row)
 
 SheetReader::Result SheetReader::read(ZipEntryDevice *device, SheetBuilder *builder, const ReadProgress &progress)
 {
-    QXmlStreamReader xml(device);
+    XmlScanner xml(device);
     const qint64 total = qMax<qint64>(1, device->expectedSize());
     const qint64 step = qMax<qint64>(total / 100, 1);
     qint64 reportedAt = 0;
@@ -83,12 +113,19 @@ SheetReader::Result SheetReader::read(ZipEntryDevice *device, SheetBuilder *buil
     int row = -1;
     int column = 0;
 
-    while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
+    for (;;) {
+        const Token token = xml.next();
+        if (token == Token::End)
+            break;
+        if (token == Token::Invalid)
+            return Result::Failed;
+        if (token != Token::StartTag)
             continue;
-        if (xml.name() == u"row") {
-            const QStringView number = xml.attributes().value(QLatin1String("r"));
-            row = number.isEmpty() ? row + 1 : number.toInt() - 1;
+        if (xml.name() == "row") {
+            QByteArrayView number;
+            bool ok = false;
+            const int given = xml.attribute("r", &number) ? toInt(number, &ok) : 0;
+            row = ok ? given - 1 : row + 1;
             column = 0;
             ++rowsRead;
             // Now and then, so that a window can show how far it got.
@@ -97,86 +134,134 @@ SheetReader::Result SheetReader::read(ZipEntryDevice *device, SheetBuilder *buil
                 if (!progress(qMin(reportedAt, total), total))
                     return Result::Cancelled;
             }
-        } else if (xml.name() == u"c") {
+            // A stray far cell stretches every row; stop before memory runs out.
+            if (rowsRead % 64 == 0 && builder->tooLarge())
+                return Result::Done;
+        } else if (xml.name() == "c") {
             if (row < 0)
                 row = 0;
             int cellRow = row;
-            QVariant value = readCell(xml, &cellRow, &column);
+            QVariant value;
+            if (!readCell(xml, &cellRow, &column, &value))
+                return Result::Failed;
             builder->setCell(cellRow, column, std::move(value));
             ++column;
         }
     }
-    if (xml.hasError())
-        return Result::Failed;
     if (progress)
         progress(total, total);
     return Result::Done;
 }
 
-QVariant SheetReader::readCell(QXmlStreamReader &xml, int *row, int *column)
+bool SheetReader::readCell(XmlScanner &xml, int *row, int *column, QVariant *out)
 {
-    QStringView type;
-    int style = 0;
-    // One pass over the attributes: a sheet has millions of cells.
-    const QXmlStreamAttributes attributes = xml.attributes();
-    for (const QXmlStreamAttribute &attribute : attributes) {
-        const QStringView name = attribute.name();
-        if (name == u"r") {
-            int refColumn = -1;
-            int refRow = -1;
-            parseReference(attribute.value(), &refColumn, &refRow);
-            if (refColumn >= 0)
-                *column = refColumn;
-            if (refRow >= 0)
-                *row = refRow;
-        } else if (name == u"t") {
-            type = attribute.value();
-        } else if (name == u"s") {
-            style = attribute.value().toInt();
-        }
+    QByteArrayView attribute;
+    if (xml.attribute("r", &attribute)) {
+        int refColumn = -1;
+        int refRow = -1;
+        parseReference(attribute, &refColumn, &refRow);
+        if (refColumn >= 0)
+            *column = refColumn;
+        if (refRow >= 0)
+            *row = refRow;
     }
+    enum class Type { Number, Shared, Inline, Text, Boolean, Date };
+    Type type = Type::Number;
+    if (xml.attribute("t", &attribute)) {
+        if (attribute == "s")
+            type = Type::Shared;
+        else if (attribute == "inlineStr")
+            type = Type::Inline;
+        else if (attribute == "str" || attribute == "e")
+            type = Type::Text;
+        else if (attribute == "b")
+            type = Type::Boolean;
+        else if (attribute == "d")
+            type = Type::Date;
+    }
+    bool ok = false;
+    int style = xml.attribute("s", &attribute) ? toInt(attribute, &ok) : 0;
+    if (!ok)
+        style = 0;
 
     QString inlineString;
     bool hasValue = false;
     m_value.truncate(0);
-    while (xml.readNextStartElement()) {
-        if (xml.name() == u"v") {
-            // The text is copied into a buffer that keeps its room from cell to cell.
-            while (xml.readNext() == QXmlStreamReader::Characters || xml.isEntityReference())
-                m_value.append(xml.text());
-            hasValue = true;
-        } else if (xml.name() == u"is") {
-            inlineString = inlineText(xml);
-        } else {
-            xml.skipCurrentElement();
+    for (bool inCell = true; inCell;) {
+        switch (xml.next()) {
+        case Token::StartTag:
+            if (xml.name() == "v") {
+                hasValue = true;
+                // Copied out before the next token: the scanner's bytes move on.
+                for (Token t = xml.next(); t != Token::EndTag; t = xml.next()) {
+                    if (t == Token::Text) {
+                        if (xml.textIsPlain()) {
+                            m_value.append(xml.rawText());
+                        } else {
+                            m_decoded.truncate(0);
+                            if (!xml.appendText(&m_decoded))
+                                return false;
+                            m_value.append(m_decoded.toUtf8());
+                        }
+                    } else if (t != Token::StartTag || !xml.skipElement()) {
+                        return false;
+                    }
+                }
+            } else if (xml.name() == "is") {
+                if (!readInlineText(xml, &inlineString))
+                    return false;
+            } else if (!xml.skipElement()) {
+                return false;
+            }
+            break;
+        case Token::EndTag:
+            inCell = false;
+            break;
+        case Token::Text:
+            break;
+        case Token::End:
+        case Token::Invalid:
+            return false;
         }
     }
-    const QStringView value = m_value;
 
-    if (type == u"inlineStr")
-        return inlineString;
-    if (!hasValue)
-        return {};
-    if (type == u"s") {
-        bool ok = false;
-        const int index = value.toInt(&ok);
-        return ok && index >= 0 && index < m_sharedStrings.size() ? QVariant(m_sharedStrings.at(index)) : QVariant();
+    const QByteArrayView value = m_value;
+    if (type == Type::Inline) {
+        *out = inlineString;
+        return true;
     }
-    if (type == u"str" || type == u"e")
-        return value.toString();
-    if (type == u"b")
-        return value.trimmed() == u"1" ? 1.0 : 0.0;
-    if (type == u"d")
-        return isoDate(value.trimmed().toString());
-    return numberValue(value, style);
+    if (!hasValue) {
+        *out = QVariant();
+        return true;
+    }
+    switch (type) {
+    case Type::Shared: {
+        const int index = toInt(value, &ok);
+        *out = ok && index >= 0 && index < m_sharedStrings.size() ? QVariant(m_sharedStrings.at(index)) : QVariant();
+        break;
+    }
+    case Type::Text:
+        *out = QString::fromUtf8(value);
+        break;
+    case Type::Boolean:
+        *out = trimmed(value) == "1" ? 1.0 : 0.0;
+        break;
+    case Type::Date:
+        *out = isoDate(QString::fromUtf8(trimmed(value)));
+        break;
+    default:
+        *out = numberValue(value, style);
+    }
+    return true;
 }
 
-QVariant SheetReader::numberValue(QStringView text, int style) const
+QVariant SheetReader::numberValue(QByteArrayView text, int style) const
 {
-    bool ok = false;
-    const double number = text.trimmed().toDouble(&ok);
-    if (!ok)
-        return text.toString();
+    const QByteArrayView digits = trimmed(text);
+    double number = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.isEmpty())
+        return QString::fromUtf8(text);
     const DateKind kind = style >= 0 && style < m_styleDates.size() ? m_styleDates.at(style) : DateKind::None;
     return dateFromSerial(number, kind, m_system1904);
 }

@@ -5,11 +5,10 @@
 
 #include <QStringList>
 
-class QIODevice;
-class QXmlStreamReader;
 
 namespace sheets {
 class SheetBuilder;
+class XmlScanner;
 class ZipEntryDevice;
 }
 
@@ -27,16 +26,18 @@ public:
     Result read(ZipEntryDevice *device, SheetBuilder *builder, const ReadProgress &progress);
 
     // "AA10" as column 26 and row 9; -1 for a part that is not given.
-    static void parseReference(QStringView reference, int *column, int *row);
+    static void parseReference(QByteArrayView reference, int *column, int *row);
 
 private:
-    QVariant readCell(QXmlStreamReader &xml, int *row, int *column);
-    QVariant numberValue(QStringView text, int style) const;
+    // From a cell's start tag past its end tag; false for a part not well formed.
+    bool readCell(XmlScanner &xml, int *row, int *column, QVariant *value);
+    QVariant numberValue(QByteArrayView text, int style) const;
 
     const QStringList &m_sharedStrings;
     const QList<DateKind> &m_styleDates;
     bool m_system1904 = false;
-    QString m_value;   // the text of the cell being read
+    QByteArray m_value;   // the text of the cell being read, kept from cell to cell
+    QString m_decoded;
 };
 
 } // namespace sheets::xlsx

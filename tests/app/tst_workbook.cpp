@@ -96,6 +96,9 @@ private slots:
 
     void stringsSharedInlineAndOthers();
     void cellsGoToTheirColumnAndRow();
+    void sheetXmlIsReadAsWritten_data();
+    void sheetXmlIsReadAsWritten();
+    void cellsAcrossReadingPiecesStayWhole();
     void aValueFarOutsideTheDataIsRefused();
     void numbersInDateFormatsAreDates_data();
     void numbersInDateFormatsAreDates();
@@ -239,6 +242,96 @@ void TestWorkbook::cellsGoToTheirColumnAndRow()
     QCOMPARE(read.rows.at(3).cells.at(2), QVariant(3.0));
     QCOMPARE(read.rows.at(4).cells.at(0), QVariant(4.0));
     QCOMPARE(read.rows.at(4).cells.at(1), QVariant(5.0));
+}
+
+void TestWorkbook::sheetXmlIsReadAsWritten_data()
+{
+    // The second row of a sheet titled 甲 and 乙, as written, and what it
+    // reads as; no cells for a sheet that must be refused as damaged.
+    QTest::addColumn<QByteArray>("row");
+    QTest::addColumn<QVariantList>("cells");
+    const QVariantList damaged;
+
+    QTest::newRow("references") << cellXml("A2", "t=\"inlineStr\"", "<is><t>A &amp; B &lt;1&gt; &quot;&apos;&#x4E2D;&#25991;</t></is>")
+                                << QVariantList{QStringLiteral("A & B <1> \"'中文"), QVariant()};
+    QTest::newRow("line ends") << cellXml("A2", "t=\"inlineStr\"", "<is><t>一\r\n二\r三\n四</t></is>")
+                               << QVariantList{QStringLiteral("一\n二\n三\n四"), QVariant()};
+    QTest::newRow("CDATA") << cellXml("A2", "t=\"inlineStr\"", "<is><t><![CDATA[<b>&amp;</b>]]></t></is>")
+                           << QVariantList{QStringLiteral("<b>&amp;</b>"), QVariant()};
+    QTest::newRow("comment and instruction")
+        << "<!-- 备注 --><?note x?>" + cellXml("A2", "", "<v>7</v>") << QVariantList{7.0, QVariant()};
+    QTest::newRow("prefixed names")
+        << QByteArray("<x:c xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" r=\"B2\" t=\"inlineStr\">"
+                      "<x:is><x:t>前缀</x:t></x:is></x:c>")
+        << QVariantList{QVariant(), QStringLiteral("前缀")};
+    QTest::newRow("> and single quotes in attributes")
+        << QByteArray("<c r='A2' t='str' note=\"a>b\"><v>单引号</v></c>") << QVariantList{QStringLiteral("单引号"), QVariant()};
+    QTest::newRow("cell closed at once") << "<c r=\"A2\" s=\"1\"/>" + cellXml("B2", "", "<v>5</v>")
+                                         << QVariantList{QVariant(), 5.0};
+    QTest::newRow("number with blanks and exponent") << cellXml("A2", "", "<v> 1.5E3 </v>") << QVariantList{1500.0, QVariant()};
+    QTest::newRow("number that is not one") << cellXml("A2", "", "<v>12a</v>") << QVariantList{QStringLiteral("12a"), QVariant()};
+    QTest::newRow("formula beside its value") << cellXml("A2", "", "<f>1+1</f><v>2</v>") << QVariantList{2.0, QVariant()};
+    QTest::newRow("end tags crossed") << QByteArray("<c r=\"A2\"><v>1</c></v>") << damaged;
+    QTest::newRow("unknown reference") << cellXml("A2", "t=\"inlineStr\"", "<is><t>&nbsp;</t></is>") << damaged;
+    QTest::newRow("reference to nothing") << cellXml("A2", "t=\"inlineStr\"", "<is><t>&#0;</t></is>") << damaged;
+    QTest::newRow("document type") << QByteArray("<!DOCTYPE x [<!ENTITY a \"aaaa\">]>") + cellXml("A2", "", "<v>1</v>")
+                                   << damaged;
+    QTest::newRow("cell never closed") << QByteArray("<c r=\"A2\"><v>1</v>") << damaged;
+    QTest::newRow("tag never closed") << QByteArray("<c r=\"A2\"") << damaged;
+}
+
+void TestWorkbook::sheetXmlIsReadAsWritten()
+{
+    QFETCH(QByteArray, row);
+    QFETCH(QVariantList, cells);
+
+    const QByteArray sheet = "<row r=\"1\">" + cellXml("A1", "t=\"inlineStr\"", "<is><t>甲</t></is>")
+                             + cellXml("B1", "t=\"inlineStr\"", "<is><t>乙</t></is>") + "</row><row r=\"2\">" + row
+                             + "</row>";
+    QVERIFY(PackageWriter::workbook({{QStringLiteral("Sheet1"), sheet}}).write(path(QStringLiteral("x.xlsx"))));
+
+    sheets::Sheet read;
+    QString error;
+    const bool ok = readFirstSheet(path(QStringLiteral("x.xlsx")), &read, &error);
+    if (cells.isEmpty()) {
+        QVERIFY(!ok);
+        QCOMPARE(error, sheets::messages::damaged(path(QStringLiteral("x.xlsx"))));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(error));
+    QCOMPARE(read.columns, (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    QCOMPARE(read.rows.size(), 1);
+    QCOMPARE(read.rows.at(0).cells, cells);
+}
+
+void TestWorkbook::cellsAcrossReadingPiecesStayWhole()
+{
+    // The sheet is read in pieces as it is unpacked; texts, tags and numbers
+    // of varied lengths put the seams at every kind of place.
+    QByteArray sheet = "<row r=\"1\">" + cellXml("A1", "t=\"inlineStr\"", "<is><t>文字</t></is>")
+                       + cellXml("B1", "t=\"inlineStr\"", "<is><t>数字</t></is>") + "</row>";
+    QList<QVariantList> expected;
+    for (int r = 2; r <= 40000; ++r) {
+        const QString text = QStringLiteral("行%1&").arg(r) + QString(r % 37, u'字');
+        const double number = r * 1.25;
+        const QByteArray n = QByteArray::number(r);
+        sheet += "<row r=\"" + n + "\" spans=\"1:2\">"
+                 + cellXml("A" + n, "t=\"inlineStr\"", "<is><t>" + text.toUtf8().replace("&", "&amp;") + "</t></is>")
+                 + cellXml("B" + n, "s=\"0\"", "<v>" + QByteArray::number(number, 'g', 17) + "</v>") + "</row>";
+        expected << QVariantList{text, number};
+    }
+    const QString longText(300000, u'长');
+    sheet += "<row r=\"40001\">" + cellXml("A40001", "t=\"inlineStr\"", "<is><t>" + longText.toUtf8() + "</t></is>")
+             + "</row>";
+    expected << QVariantList{longText, QVariant()};
+    QVERIFY(PackageWriter::workbook({{QStringLiteral("Sheet1"), sheet}}).write(path(QStringLiteral("long.xlsx"))));
+
+    sheets::Sheet read;
+    QString error;
+    QVERIFY2(readFirstSheet(path(QStringLiteral("long.xlsx")), &read, &error), qPrintable(error));
+    QCOMPARE(read.rows.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QCOMPARE(read.rows.at(i).cells, expected.at(i));
 }
 
 void TestWorkbook::aValueFarOutsideTheDataIsRefused()
