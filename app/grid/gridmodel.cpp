@@ -54,15 +54,20 @@ void GridModel::setSourceModel(QAbstractItemModel *records)
     if (records) {
         // Any change of the rows' shape is passed on as "all rows removed,
         // all rows inserted" rather than as a reset, so that the view keeps the
-        // widths, order and hidden state of its columns.
+        // widths, order and hidden state of its columns. Rows added at the end,
+        // as a record set fetches them, are passed on as they are: the whole
+        // list again for each piece would make a long list slow to open.
         auto begin = [this] { sourceChangeBegins(); };
         auto end = [this] { sourceChangeEnds(); };
         m_connections << connect(records, &QAbstractItemModel::modelAboutToBeReset, this, begin)
                       << connect(records, &QAbstractItemModel::modelReset, this, end)
                       << connect(records, &QAbstractItemModel::layoutAboutToBeChanged, this, begin)
                       << connect(records, &QAbstractItemModel::layoutChanged, this, end)
-                      << connect(records, &QAbstractItemModel::rowsAboutToBeInserted, this, begin)
-                      << connect(records, &QAbstractItemModel::rowsInserted, this, end)
+                      << connect(records, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                                 [this](const QModelIndex &parent, int first, int last) {
+                                     sourceRowsComing(parent, first, last);
+                                 })
+                      << connect(records, &QAbstractItemModel::rowsInserted, this, [this] { sourceRowsCame(); })
                       << connect(records, &QAbstractItemModel::rowsAboutToBeRemoved, this, begin)
                       << connect(records, &QAbstractItemModel::rowsRemoved, this, end)
                       << connect(records, &QAbstractItemModel::columnsAboutToBeInserted, this, begin)
@@ -97,6 +102,27 @@ void GridModel::sourceChangeBegins()
         m_rows = 0;
         endRemoveRows();
     }
+}
+
+void GridModel::sourceRowsComing(const QModelIndex &parent, int first, int last)
+{
+    if (m_changing || parent.isValid() || first != m_rows || m_rows != (m_source ? m_source->rowCount() : 0)) {
+        sourceChangeBegins();
+        return;
+    }
+    m_appending = last - first + 1;
+    beginInsertRows(QModelIndex(), first, last);
+}
+
+void GridModel::sourceRowsCame()
+{
+    if (m_appending == 0) {
+        sourceChangeEnds();
+        return;
+    }
+    m_rows += m_appending;
+    m_appending = 0;
+    endInsertRows();
 }
 
 void GridModel::sourceChangeEnds()

@@ -57,6 +57,8 @@ private:
     void remap();
     void sourceChangeBegins();
     void sourceChangeEnds();
+    void sourceRowsComing(const QModelIndex &parent, int first, int last);
+    void sourceRowsCame();
     void onSourceDataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     QModelIndex sourceIndex(int row, int column) const;
 
@@ -65,6 +67,7 @@ private:
     GridColumns m_columns;
     QList<int> m_sourceColumns;   // per grid column: the source column, or -1
     int m_rows = 0;               // rows announced to the views
+    int m_appending = 0;          // rows the source is adding at the end
     bool m_editable = false;
     bool m_changing = false;
 };

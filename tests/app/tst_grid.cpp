@@ -32,6 +32,7 @@ private slots:
     void classFormats();
 
     void modelPassesTheTester();
+    void aLongRecordSetIsPassedOnOnceAsItIsFetched();
     void storedSettingsReplaceDesignedColumns();
     void keyWithoutRowsKeepsDesignedColumns();
     void hiddenColumnComesBackUnlessSaved();
@@ -141,6 +142,41 @@ void TestGrid::modelPassesTheTester()
     clickTitle(&grid, 1);
     LoadGridConfig(&grid, QStringLiteral("FYinfoGL"));
     QCOMPARE(grid.rowCount(), 2);
+}
+
+void TestGrid::aLongRecordSetIsPassedOnOnceAsItIsFetched()
+{
+    // A record set arrives in pieces; passing the whole list on again for
+    // every piece made a list of 100,000 houses take seconds to open.
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    QSqlDatabase::database().transaction();
+    for (int i = 0; i < 700; ++i)
+        addFeeItem(QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("项目%1").arg(i), i, QString());
+    QVERIFY(QSqlDatabase::database().commit());
+
+    QSqlQueryModel records;
+    GridView grid;
+    grid.setColumns(designedColumns());
+    grid.setRecordSet(&records);
+    QAbstractItemModelTester tester(grid.gridModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    int announced = 0;
+    connect(grid.gridModel(), &QAbstractItemModel::rowsInserted, this,
+            [&](const QModelIndex &, int first, int last) { announced += last - first + 1; });
+    QSignalSpy removed(grid.gridModel(), &QAbstractItemModel::rowsRemoved);
+
+    openFeeItems(&records);
+    QCOMPARE(grid.rowCount(), 700);
+    QCOMPARE(announced, 700);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(grid.gridModel()->data(grid.gridModel()->index(699, 1)).toString(), QStringLiteral("项目699"));
+
+    // Opened again, the old rows go once and the new ones come once.
+    announced = 0;
+    openFeeItems(&records);
+    QCOMPARE(grid.rowCount(), 700);
+    QCOMPARE(announced, 700);
+    QCOMPARE(removed.count(), 1);
 }
 
 void TestGrid::storedSettingsReplaceDesignedColumns()
