@@ -15,34 +15,11 @@ namespace {
 using Token = XmlScanner::Token;
 
 // The text of an inline string: <is><t>..</t></is> or rich-text runs in it,
-// phonetic hints left out.
+// phonetic hints and run properties left out.
 bool readInlineText(XmlScanner &xml, QString *text)
 {
-    int depth = 1;
-    for (;;) {
-        switch (xml.next()) {
-        case Token::StartTag:
-            if (xml.name() == "t") {
-                if (!xml.readElementText(text))
-                    return false;
-            } else if (xml.name() == "rPh") {
-                if (!xml.skipElement())
-                    return false;
-            } else {
-                ++depth;
-            }
-            break;
-        case Token::EndTag:
-            if (--depth == 0)
-                return true;
-            break;
-        case Token::Text:
-            break;
-        case Token::End:
-        case Token::Invalid:
-            return false;
-        }
-    }
+    const auto textOrSkip = [&] { return xml.name() == "t" ? xml.readElementText(text) : xml.skipElement(); };
+    return xml.readChildren([&] { return xml.name() == "r" ? xml.readChildren(textOrSkip) : textOrSkip(); });
 }
 
 QByteArrayView trimmed(QByteArrayView text)
@@ -187,43 +164,29 @@ bool SheetReader::readCell(XmlScanner &xml, int *row, int *column, QVariant *out
     QString inlineString;
     bool hasValue = false;
     m_value.truncate(0);
-    for (bool inCell = true; inCell;) {
-        switch (xml.next()) {
-        case Token::StartTag:
-            if (xml.name() == "v") {
-                hasValue = true;
-                // Copied out before the next token: the scanner's bytes move on.
-                for (Token t = xml.next(); t != Token::EndTag; t = xml.next()) {
-                    if (t == Token::Text) {
-                        if (xml.textIsPlain()) {
-                            m_value.append(xml.rawText());
-                        } else {
-                            m_decoded.truncate(0);
-                            if (!xml.appendText(&m_decoded))
-                                return false;
-                            m_value.append(m_decoded.toUtf8());
-                        }
-                    } else if (t != Token::StartTag || !xml.skipElement()) {
-                        return false;
-                    }
-                }
-            } else if (xml.name() == "is") {
-                if (!readInlineText(xml, &inlineString))
-                    return false;
-            } else if (!xml.skipElement()) {
-                return false;
-            }
-            break;
-        case Token::EndTag:
-            inCell = false;
-            break;
-        case Token::Text:
-            break;
-        case Token::End:
-        case Token::Invalid:
-            return false;
+    const auto appendValue = [&] {
+        // Copied out before the next token: the scanner's bytes move on.
+        if (xml.textIsPlain()) {
+            m_value.append(xml.rawText());
+            return true;
         }
-    }
+        m_decoded.truncate(0);
+        if (!xml.appendText(&m_decoded))
+            return false;
+        m_value.append(m_decoded.toUtf8());
+        return true;
+    };
+    const bool wellFormed = xml.readChildren([&] {
+        if (xml.name() == "v") {
+            hasValue = true;
+            return xml.readContent(appendValue);
+        }
+        if (xml.name() == "is")
+            return readInlineText(xml, &inlineString);
+        return xml.skipElement();
+    });
+    if (!wellFormed)
+        return false;
 
     const QByteArrayView value = m_value;
     if (type == Type::Inline) {

@@ -152,18 +152,18 @@ std::optional<XmlScanner::Token> XmlScanner::readMarkup()
     if (m_buffer.size() - start > 1 && m_buffer.at(start + 1) != '?' && m_buffer.at(start + 1) != '!')
         return readTag(start);   // the usual case: an element's tag
     const QByteArrayView ahead = QByteArrayView(m_buffer).sliced(start);
-    if (ahead.startsWith("<?")) {
-        const qsizetype end = find("?>", start + 2);
+    // Instructions and comments are passed over.
+    static const struct {
+        QByteArrayView open;
+        QByteArrayView close;
+    } skipped[] = {{"<?", "?>"}, {"<!--", "-->"}};
+    for (const auto &markup : skipped) {
+        if (!ahead.startsWith(markup.open))
+            continue;
+        const qsizetype end = find(markup.close, start + markup.open.size());
         if (end < 0)
             return fail();
-        m_pos = end + 2;
-        return std::nullopt;
-    }
-    if (ahead.startsWith("<!--")) {
-        const qsizetype end = find("-->", start + 4);
-        if (end < 0)
-            return fail();
-        m_pos = end + 3;
+        m_pos = end + markup.close.size();
         return std::nullopt;
     }
     if (ahead.startsWith("<![CDATA[")) {
@@ -294,50 +294,6 @@ bool XmlScanner::appendText(QString *out) const
     }
     out->append(QString::fromUtf8(bytes));
     return true;
-}
-
-bool XmlScanner::readElementText(QString *out)
-{
-    int depth = 1;
-    for (;;) {
-        switch (next()) {
-        case Token::StartTag:
-            ++depth;
-            break;
-        case Token::EndTag:
-            if (--depth == 0)
-                return true;
-            break;
-        case Token::Text:
-            if (depth == 1 && !appendText(out))
-                return false;
-            break;
-        case Token::End:
-        case Token::Invalid:
-            return false;
-        }
-    }
-}
-
-bool XmlScanner::skipElement()
-{
-    int depth = 1;
-    for (;;) {
-        switch (next()) {
-        case Token::StartTag:
-            ++depth;
-            break;
-        case Token::EndTag:
-            if (--depth == 0)
-                return true;
-            break;
-        case Token::Text:
-            break;
-        case Token::End:
-        case Token::Invalid:
-            return false;
-        }
-    }
 }
 
 } // namespace sheets

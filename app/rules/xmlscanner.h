@@ -45,9 +45,61 @@ public:
 
     // From a start tag: the text of the element up to its end tag, with any
     // elements inside it skipped; false when the part is not well formed.
-    bool readElementText(QString *out);
+    bool readElementText(QString *out)
+    {
+        return readContent([&] { return appendText(out); });
+    }
     // From a start tag: on past its end tag.
-    bool skipElement();
+    bool skipElement()
+    {
+        return readContent([] { return true; });
+    }
+    // From a start tag: on past its end tag, calling onText for each piece of
+    // its own text (not that of elements inside it).
+    template <typename OnText>
+    bool readContent(OnText onText)
+    {
+        for (int depth = 1;;) {
+            switch (next()) {
+            case Token::StartTag:
+                ++depth;
+                break;
+            case Token::EndTag:
+                if (--depth == 0)
+                    return true;
+                break;
+            case Token::Text:
+                if (depth == 1 && !onText())
+                    return false;
+                break;
+            case Token::End:
+            case Token::Invalid:
+                return false;
+            }
+        }
+    }
+    // From a start tag: on past its end tag, calling onChild at the start tag
+    // of each element right inside it; onChild reads that element through its
+    // end tag.
+    template <typename OnChild>
+    bool readChildren(OnChild onChild)
+    {
+        for (;;) {
+            switch (next()) {
+            case Token::StartTag:
+                if (!onChild())
+                    return false;
+                break;
+            case Token::EndTag:
+                return true;
+            case Token::Text:
+                break;
+            case Token::End:
+            case Token::Invalid:
+                return false;
+            }
+        }
+    }
 
 private:
     bool fill();                              // more bytes; false at the end
