@@ -69,16 +69,18 @@ public:
         m_main->SetLimits();
     }
 
-    // The action's window, shown, once its list has rows (or after a minute).
+    // The action's window, shown with the criteria prepare chooses, once its
+    // list has rows (or after a minute).
     std::unique_ptr<RecordWindow> window(const QString &action, const std::function<void(RecordWindow *)> &prepare = {})
     {
         std::unique_ptr<RecordWindow> w(
             qobject_cast<RecordWindow *>(WindowRegistry::instance().createWindow(action, m_main.get())));
         if (!w)
             return nullptr;
+        // As the user does: the window opens, then the criteria are chosen.
+        w->show();
         if (prepare)
             prepare(w.get());
-        w->show();
         QElapsedTimer wait;
         wait.start();
         while (w->recordCount() == 0 && wait.elapsed() < 60000)
