@@ -28,7 +28,7 @@ namespace {
 // Where the racers meet: once before they start, so that they really race,
 // and right before each writes its row, so that without the lock both have
 // checked the code before either writes. Under the lock the other racer
-// cannot get there, so the wait there ends when it has finished or after a while.
+// cannot get there, so the wait there ends after a while.
 class Meeting {
 public:
     void ready()
@@ -41,16 +41,21 @@ public:
         }
     }
 
+    // A racer that arrives while the other is still waiting here has met it:
+    // both passed the code check with neither having written. Under the lock
+    // the other arrives only after the first has left, written and committed.
     void beforeWrite()
     {
         QMutexLocker locker(&m_mutex);
-        ++m_beforeWrite;
+        if (m_waiting > 0)
+            m_metBeforeWriting = true;
+        ++m_waiting;
+        ++m_arrived;
         m_changed.wakeAll();
         QDeadlineTimer deadline(2000);
-        while (m_beforeWrite < 2 && m_finished == 0 && m_changed.wait(&m_mutex, deadline)) {
+        while (m_arrived < 2 && m_finished == 0 && m_changed.wait(&m_mutex, deadline)) {
         }
-        if (m_beforeWrite == 2 && m_finished == 0)
-            m_metBeforeWriting = true;
+        --m_waiting;
     }
 
     void finished()
@@ -70,7 +75,8 @@ private:
     QMutex m_mutex;
     QWaitCondition m_changed;
     int m_ready = 0;
-    int m_beforeWrite = 0;
+    int m_arrived = 0;
+    int m_waiting = 0;
     int m_finished = 0;
     bool m_metBeforeWriting = false;
 };
