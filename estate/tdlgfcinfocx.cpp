@@ -2,6 +2,7 @@
 
 #include "access/rules/session.h"
 #include "app/datamodule.h"
+#include "app/recordmanager/typingrefresh.h"
 #include "app/grid/gridview.h"
 #include "estate/areatreeview.h"
 #include "estate/rules/housepickerquery.h"
@@ -94,9 +95,9 @@ TDLGfcinfoCX::TDLGfcinfoCX(QWidget *owner)
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
-    connect(m_query, &QPushButton::clicked, this, &TDLGfcinfoCX::RunQuery);
-    connect(m_room, &QLineEdit::textChanged, this, &TDLGfcinfoCX::RunQuery);
-    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &TDLGfcinfoCX::RunQuery);
+    auto *typing = new TypingRefresh(m_room, [this] { RunQuery(); }, this);
+    connect(m_query, &QPushButton::clicked, typing, &TypingRefresh::now);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, typing, &TypingRefresh::now);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);

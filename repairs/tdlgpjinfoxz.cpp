@@ -2,6 +2,7 @@
 
 #include "access/rules/session.h"
 #include "app/datamodule.h"
+#include "app/recordmanager/typingrefresh.h"
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridview.h"
 #include "app/recordmanager/describe.h"
@@ -71,9 +72,9 @@ TDLGpjInfoXZ::TDLGpjInfoXZ(const QSet<int> &chosen, QWidget *owner)
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
 
-    connect(m_query, &QPushButton::clicked, this, &TDLGpjInfoXZ::RunQuery);
-    connect(m_text, &QLineEdit::textChanged, this, &TDLGpjInfoXZ::RunQuery);
-    connect(m_type, &QComboBox::currentTextChanged, this, &TDLGpjInfoXZ::RunQuery);
+    auto *typing = new TypingRefresh(m_text, [this] { RunQuery(); }, this);
+    connect(m_query, &QPushButton::clicked, typing, &TypingRefresh::now);
+    connect(m_type, &QComboBox::currentTextChanged, typing, &TypingRefresh::now);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TDLGpjInfoXZ::chooseCurrent);
     connect(m_ok, &QPushButton::clicked, this, &TDLGpjInfoXZ::chooseCurrent);
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);

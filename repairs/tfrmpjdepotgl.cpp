@@ -2,6 +2,7 @@
 
 #include "access/rules/session.h"
 #include "app/datamodule.h"
+#include "app/recordmanager/typingrefresh.h"
 #include "app/formplacement.h"
 #include "app/recordmanager/filterbar.h"
 #include "app/recordmanager/windowtoolbar.h"
@@ -69,9 +70,9 @@ TfrmPJdepotGL::TfrmPJdepotGL(QWidget *parent)
     layout->addWidget(m_type);
     layout->addWidget(find);
     addAboveGrid(bar);
-    connect(m_text, &QLineEdit::textChanged, this, &TfrmPJdepotGL::RefreshList);
-    connect(m_type, &QComboBox::currentTextChanged, this, &TfrmPJdepotGL::RefreshList);
-    connect(find, &QToolButton::clicked, this, &TfrmPJdepotGL::RefreshList);
+    auto *typing = new TypingRefresh(m_text, [this] { RefreshList(); }, this);
+    connect(m_type, &QComboBox::currentTextChanged, typing, &TypingRefresh::now);
+    connect(find, &QToolButton::clicked, typing, &TypingRefresh::now);
 }
 
 TfrmPJdepotGL::~TfrmPJdepotGL() = default;

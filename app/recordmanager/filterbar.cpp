@@ -2,6 +2,7 @@
 
 #include "app/datamodule.h"
 #include "app/recordmanager/inputs/tickdateedit.h"
+#include "app/recordmanager/typingrefresh.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@ FilterBar::FilterBar(const QList<FilterDef> &items, QWidget *parent)
       m_values(new QComboBox(this)), m_refresh(new QToolButton(this))
 {
     setObjectName(QStringLiteral("pnlFilter"));
+    m_typing = new TypingRefresh(m_text, [this] { emit refreshRequested(); }, this);
     m_field->setObjectName(QStringLiteral("ComboBox1"));
     m_text->setObjectName(QStringLiteral("Edit1"));
     m_values->setObjectName(QStringLiteral("ComboBox2"));
@@ -31,14 +33,14 @@ FilterBar::FilterBar(const QList<FilterDef> &items, QWidget *parent)
             date->tickBox()->setText(item.caption);
             date->set(item.kind == FilterDef::DateFrom ? QDate(today.year(), today.month(), 1) : today,
                       item.tickedAtStart);
-            connect(date, &TickDateEdit::changed, this, &FilterBar::refreshRequested);
+            connect(date, &TickDateEdit::changed, m_typing, &TypingRefresh::now);
             m_dates.append({item, date});
             continue;
         }
         if (item.isTick()) {
             auto *tick = new QCheckBox(item.caption, this);
             tick->setObjectName(item.widgetName);
-            connect(tick, &QCheckBox::clicked, this, &FilterBar::refreshRequested);
+            connect(tick, &QCheckBox::clicked, m_typing, &TypingRefresh::now);
             m_ticks.append({item, tick});
             continue;
         }
@@ -67,9 +69,8 @@ FilterBar::FilterBar(const QList<FilterDef> &items, QWidget *parent)
     layout->addStretch();
 
     connect(m_field, &QComboBox::currentIndexChanged, this, &FilterBar::onFieldChanged);
-    connect(m_text, &QLineEdit::textChanged, this, &FilterBar::refreshRequested);
-    connect(m_values, &QComboBox::currentTextChanged, this, &FilterBar::refreshRequested);
-    connect(m_refresh, &QToolButton::clicked, this, &FilterBar::refreshRequested);
+    connect(m_values, &QComboBox::currentTextChanged, m_typing, &TypingRefresh::now);
+    connect(m_refresh, &QToolButton::clicked, m_typing, &TypingRefresh::now);
 }
 
 const FilterDef *FilterBar::chosen() const

@@ -9,11 +9,13 @@ class QComboBox;
 class QLineEdit;
 class QToolButton;
 class TickDateEdit;
+class TypingRefresh;
 
 // The filter bar of a list window: "查询类型：" chooses the field searched
 // (ComboBox1), "查询内容：" takes the text (Edit1) or, for fields whose values
 // come from a code list, a choice of that list (ComboBox2); SpeedButton1
-// refreshes. Any change of the value asks the window to refresh its list.
+// refreshes. Any change of the value asks the window to refresh its list;
+// typed text at once while refreshing is quick, else when the typing pauses.
 // Choosing an item shows its value box and empties both, except a blank item
 // (one without a column), which leaves them as they are. Tick items are tick
 // boxes after the refresh button: a click refreshes, and the condition of
@@ -53,4 +55,5 @@ private:
     QLineEdit *m_text;
     QComboBox *m_values;
     QToolButton *m_refresh;
+    TypingRefresh *m_typing = nullptr;
 };

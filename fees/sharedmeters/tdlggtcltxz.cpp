@@ -2,6 +2,7 @@
 
 #include "access/rules/session.h"
 #include "app/datamodule.h"
+#include "app/recordmanager/typingrefresh.h"
 #include "app/grid/gridview.h"
 #include "app/recordmanager/keypreview.h"
 #include "fees/rules/sharedmeters.h"
@@ -93,9 +94,9 @@ TDLGgtcltXZ::TDLGgtcltXZ(const QSet<int> &listed, AddHouse add, QWidget *owner)
     layout->addWidget(m_grid, 1);
     layout->addLayout(buttons);
 
-    connect(m_query, &QPushButton::clicked, this, &TDLGgtcltXZ::RunQuery);
-    connect(m_area, &QComboBox::currentTextChanged, this, &TDLGgtcltXZ::RunQuery);
-    connect(m_building, &QLineEdit::textChanged, this, &TDLGgtcltXZ::RunQuery);
+    auto *typing = new TypingRefresh(m_building, [this] { RunQuery(); }, this);
+    connect(m_query, &QPushButton::clicked, typing, &TypingRefresh::now);
+    connect(m_area, &QComboBox::currentTextChanged, typing, &TypingRefresh::now);
     connect(m_grid, &QAbstractItemView::doubleClicked, this, &TDLGgtcltXZ::addCurrent);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
