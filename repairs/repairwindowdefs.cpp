@@ -126,6 +126,7 @@ ListWindowDef repairList()
     parts.orderBy = QStringLiteral("order by F_PJcode");
     parts.gridKey = QStringLiteral("cltBXgl2");
     parts.columns = repairPartColumns();
+    parts.sortMode = GridView::SortMode::AnyColumn;
     d.details = {parts};
     d.deleteQuestion = {QStringLiteral("真的要删除当前报修单号为"), QStringLiteral("F_code"), QStringLiteral("报修记录吗？"),
                         DeleteQuestion::Question};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/grid/gridcolumn.h"
+#include "app/grid/gridview.h"
 #include "app/rules/pendingbatch.h"
 
 #include <QList>
@@ -33,6 +34,8 @@ struct DetailDef {
     QString gridKey{};          // cfg_Grid key
     int formatClass = 0;        // ApplyColumnFormats class, 0 for none
     GridColumns columns{};
+    // What a click on a column title sorts; the sort stays while the master row changes.
+    GridView::SortMode sortMode = GridView::SortMode::None;
     // The criteria of a statistics window narrow the detail rows too.
     bool followsCriteria = false;
     bool batch = false;

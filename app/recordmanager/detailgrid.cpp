@@ -30,6 +30,7 @@ DetailGrid::DetailGrid(const DetailDef &definition, QWidget *parent)
     m_grid->setObjectName(m_def.gridName);
     m_grid->setColumns(m_def.columns);
     m_grid->setGridKey(m_def.gridKey);
+    m_grid->setSortMode(m_def.sortMode);
     m_grid->setRecordSet(m_model);
     m_grid->setEditTriggers(m_def.batch ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                               | QAbstractItemView::AnyKeyPressed

@@ -84,6 +84,7 @@ ListWindowDef TfrmGTFYscgl::definition()
     shares.gridKey = QStringLiteral("wyGTFYscgl2");
     shares.formatClass = 1;
     shares.columns = TfrmGTFYscEdit::shareColumns();
+    shares.sortMode = GridView::SortMode::AnyButMemo;
     d.details = {shares};
 
     d.deleteQuestion = {QStringLiteral("真的要删除当前公表编号为"), QStringLiteral("F_GTcode"),

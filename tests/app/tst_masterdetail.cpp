@@ -7,6 +7,7 @@
 #include "smalltables.h"
 #include "testdatabase.h"
 
+#include <QHeaderView>
 #include <QToolButton>
 
 // A master/detail window with a pending batch, built from its description
@@ -23,6 +24,7 @@ private slots:
     void cancelDropsTheBatch();
     void aRefusedSaveKeepsTheBatchAndSaysWhy();
     void noMasterRowDetachesTheDetail();
+    void aTitleClickSortsTheDetail();
 
 private:
     static ListWindowDef ordersWindow();
@@ -51,6 +53,7 @@ ListWindowDef TestMasterDetail::ordersWindow()
                      {QStringLiteral("F_price"), QStringLiteral("单价"), 60},
                      {QStringLiteral("F_total"), QStringLiteral("金额"), 60}};
     lines.batch = true;
+    lines.sortMode = GridView::SortMode::AnyColumn;
     lines.fieldRules = {{{QStringLiteral("F_qty"), QStringLiteral("F_price")}, [](PendingBatch &b, int row, const QString &) {
                              b.setValue(row, QStringLiteral("F_total"),
                                         b.value(row, QStringLiteral("F_qty")).toDouble()
@@ -177,6 +180,29 @@ void TestMasterDetail::noMasterRowDetachesTheDetail()
     QCOMPARE(m_detail->grid()->rowCount(), 0);
     QCOMPARE(m_detail->appendRow({{QStringLiteral("F_item"), QStringLiteral("pin")}}), -1);
     QVERIFY(!m_window->hasPendingDetails());
+}
+
+void TestMasterDetail::aTitleClickSortsTheDetail()
+{
+    GridView *grid = m_detail->grid();
+    QHeaderView *header = grid->horizontalHeader();
+    const int item = grid->columnOfField(QStringLiteral("F_item"));
+    const auto clickTitle = [&] {
+        const QPoint at(header->sectionViewportPosition(item) + header->sectionSize(item) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    };
+    clickTitle();
+    QCOMPARE(shownLines(), (QStringList{"bolt:2:3", "nut:4:1"}));
+    clickTitle();
+    QCOMPARE(shownLines(), (QStringList{"nut:4:1", "bolt:2:3"}));
+
+    // The sort stays from one master row to the next and back.
+    m_window->navigateNext();
+    m_window->navigatePrior();
+    QCOMPARE(shownLines(), (QStringList{"nut:4:1", "bolt:2:3"}));
+    // Typing into a sorted detail changes the record shown in that row.
+    typeInto(0, QStringLiteral("F_qty"), 5);
+    QCOMPARE(shownLines(), (QStringList{"nut:5:1.25", "bolt:2:3"}));
 }
 
 VEL_DB_TEST_MAIN(TestMasterDetail)
