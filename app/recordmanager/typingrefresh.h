@@ -11,7 +11,7 @@ class QLineEdit;
 // Refreshes a list as the user types its filter: at once while refreshing is
 // quick, and once the typing pauses while it is slow, so that on a long list
 // every keystroke does not wait for a query of its own. Every other way of
-// refreshing (Enter, the find button, a changed choice) goes through now(),
+// refreshing (the find button, a changed choice) goes through now(),
 // which drops a refresh still waiting for the pause and keeps the timing
 // current.
 class TypingRefresh : public QObject {
