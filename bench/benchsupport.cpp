@@ -90,4 +90,25 @@ QStringList rowsAfter(QSqlDatabase db, const QString &table, const QStringList &
     return out;
 }
 
+bool insertRows(QSqlDatabase db, const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
+                QString *error)
+{
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+                        + QStringLiteral(") values (?") + QStringLiteral(",?").repeated(columns.size() - 1)
+                        + QLatin1Char(')'))) {
+        *error = insert.lastError().text();
+        return false;
+    }
+    for (const QVariantList &values : rows) {
+        for (int i = 0; i < values.size(); ++i)
+            insert.bindValue(i, values.at(i));
+        if (!insert.exec()) {
+            *error = insert.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace benchsupport

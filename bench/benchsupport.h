@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // Small helpers the cases share to run both sides on the same database state.
 namespace benchsupport {
@@ -28,5 +29,10 @@ void settle(QSqlDatabase db, const QString &table);
 // significant digits, dates as days, NULL as empty.
 QStringList rowsAfter(QSqlDatabase db, const QString &table, const QStringList &columns, qint64 before,
                       const QString &orderBy, QString *error);
+
+// The bare side's write: one prepared insert of the columns, executed for
+// each row of values in their order, inside the caller's transaction.
+bool insertRows(QSqlDatabase db, const QString &table, const QStringList &columns, const QList<QVariantList> &rows,
+                QString *error);
 
 }  // namespace benchsupport

@@ -101,21 +101,8 @@ bool bare(QSqlDatabase db, const fees::LedgerRequest &request, CaseResult &resul
         return false;
     }
     const QStringList columns = writtenColumns();
-    QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("insert into ") + kTable + QStringLiteral(" (") + columns.join(QLatin1Char(','))
-                        + QStringLiteral(") values (?") + QStringLiteral(",?").repeated(columns.size() - 1)
-                        + QLatin1Char(')'))) {
-        *error = insert.lastError().text();
+    if (!benchsupport::insertRows(db, kTable, columns, rows, error))
         return false;
-    }
-    for (const QVariantList &values : std::as_const(rows)) {
-        for (int i = 0; i < values.size(); ++i)
-            insert.bindValue(i, values.at(i));
-        if (!insert.exec()) {
-            *error = insert.lastError().text();
-            return false;
-        }
-    }
     if (!guard.commit()) {
         *error = guard.errorText();
         return false;

@@ -106,21 +106,8 @@ bool bare(QSqlDatabase db, const QStringList &fields, const QList<QVariantList> 
         *error = guard.errorText();
         return false;
     }
-    QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("insert into ") + kTable + QStringLiteral(" (") + fields.join(QLatin1Char(','))
-                        + QStringLiteral(") values (?") + QStringLiteral(",?").repeated(fields.size() - 1)
-                        + QLatin1Char(')'))) {
-        *error = insert.lastError().text();
+    if (!benchsupport::insertRows(db, kTable, fields, rows, error))
         return false;
-    }
-    for (const QVariantList &values : rows) {
-        for (int i = 0; i < values.size(); ++i)
-            insert.bindValue(i, values.at(i));
-        if (!insert.exec()) {
-            *error = insert.lastError().text();
-            return false;
-        }
-    }
     if (!guard.commit()) {
         *error = guard.errorText();
         return false;
