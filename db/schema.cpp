@@ -3,6 +3,7 @@
 #include "db/ddlbuilder.h"
 #include "db/dialect.h"
 #include "db/rowinserter.h"
+#include "db/schemaversion.h"
 #include "db/seedfile.h"
 #include "db/seedrows.h"
 #include "db/tables.h"
@@ -141,7 +142,8 @@ bool seedSystemRows(QSqlDatabase db, QString *error, const QString &backupFolder
     if (!seedOperators(db, error) || !seedPermissions(db, error) || !seedCodeLists(db, error)
         || !seedSystemInfo(db, backupFolder, error)
         || !SeedFile::load(db, QStringLiteral(":/seeds/cfg_grid.tsv"), QStringLiteral("cfg_Grid"), error)
-        || !SeedFile::load(db, QStringLiteral(":/seeds/cfg_import.tsv"), QStringLiteral("cfg_import"), error))
+        || !SeedFile::load(db, QStringLiteral(":/seeds/cfg_import.tsv"), QStringLiteral("cfg_import"), error)
+        || !SchemaVersion::record(db, SchemaVersion::kCurrent, QStringLiteral("新建数据库"), error))
         return false;
     if (!guard.commit())
         return fail(error, guard.errorText());

@@ -62,6 +62,14 @@ QList<TableDef> systemTables()
         .text("F_lmtName")
         .index({"F_OperName"});
 
+    // One row for each schema version the database has reached: the newest
+    // tells which upgrade steps a program still has to run.
+    TableDef version("sysVersion");
+    version.id()
+        .integer("F_version")
+        .text("F_time", 19)
+        .text("F_note", 255);
+
     TableDef info("sysInfo");
     info.id()
         .text("F_name")
@@ -87,7 +95,7 @@ QList<TableDef> systemTables()
         .text("F_name")
         .index({"F_type"});
 
-    return {grid, import, log, operators, limits, granted, info, codes};
+    return {grid, import, log, operators, limits, granted, info, codes, version};
 }
 
 }  // namespace db

@@ -2,7 +2,7 @@
 
 #include "db/connection.h"
 #include "db/databaseadmin.h"
-#include "db/tables.h"
+#include "db/upgrade/schemahistory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -156,11 +156,13 @@ bool withConnection(const db::DbSettings &settings, QString *error, Fn fn)
     return ok;
 }
 
+// The tables every version of the system has had: a backup made before an
+// upgrade restores too, and the next start offers to upgrade it again.
 QStringList systemTableNames()
 {
     QStringList names;
-    for (const db::TableDef &table : db::permanentTables())
-        names << table.name().toLower();
+    for (const db::FrozenTable &table : db::frozenSchema(1))
+        names << table.name.toLower();
     return names;
 }
 

@@ -52,6 +52,8 @@ QList<QPair<QString, QStringList>> modelTables()
                                 "F_buildDate", "F_enroler", "F_enrolPrice", "F_empNumber", "F_Mem", "F_BakPath",
                                 "F_iAmount", "F_iPrice", "F_iTotal"})},
         {"t_code", fieldNames({"F_ID", "F_type", "F_name"})},
+        // The schema version each upgrade reached, added beside the system tables.
+        {"sysVersion", fieldNames({"F_ID", "F_version", "F_time", "F_note"})},
         // Estate tables
         {"T_XQinfo", fieldNames({"F_ID", "F_code", "F_name", "F_address", "F_LDamount", "F_DYamount",
                                  "F_FJamount", "F_LCjiegou", "F_ZHamount", "F_KZamount", "F_mem1", "F_mem2"})},
