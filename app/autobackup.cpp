@@ -1,18 +1,15 @@
 #include "app/autobackup.h"
 
+#include "app/busybox.h"
 #include "app/datamodule.h"
 #include "app/rules/messages.h"
 #include "db/databaseadmin.h"
 
-#include <QApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QPointer>
 #include <QProcessEnvironment>
-#include <QProgressDialog>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -24,54 +21,6 @@
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcBackup, "velmora.backup")
-
-namespace {
-
-// The hourglass while the copy is written, restored however the work ends.
-class BusyCursor {
-public:
-    BusyCursor()
-    {
-        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            m_set = true;
-        }
-    }
-    ~BusyCursor()
-    {
-        if (m_set)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-
-private:
-    bool m_set = false;
-};
-
-// The box that tells the user a backup is being written, while a window
-// system is there to show it. It has no buttons: the time limit ends a copy.
-class ProgressBox {
-public:
-    ProgressBox()
-    {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return;
-        m_box = new QProgressDialog(AutoBackup::kProgressText, QString(), 0, 0, QApplication::activeWindow());
-        m_box->setObjectName(QStringLiteral("dlgBackupProgress"));
-        m_box->setWindowModality(Qt::ApplicationModal);
-        m_box->setMinimumDuration(0);
-        m_box->show();
-    }
-    ~ProgressBox() { delete m_box; }
-    ProgressBox(const ProgressBox &) = delete;
-    ProgressBox &operator=(const ProgressBox &) = delete;
-
-private:
-    QPointer<QProgressDialog> m_box;
-};
-
-}  // namespace
 
 const QString AutoBackup::kProgressText = QStringLiteral("正在备份数据库，请稍候 .....");
 
@@ -98,11 +47,7 @@ AutoBackup::Outcome AutoBackup::run(TdmData &data, const QDate &today, const Bac
         return Outcome::AlreadyDone;
 
     QString error;
-    bool written = false;
-    {
-        const BusyCursor busy;
-        written = writeBackupFile(data.ConnectionSettings(), file, &error, options);
-    }
+    const bool written = writeBackupFile(data.ConnectionSettings(), file, &error, options);
     if (!written) {
         qCWarning(lcBackup).noquote() << "backup to" << file << "failed:" << error;
         ShowMess(QStringLiteral("备份失败，请与管理员联系！"), MessError);
@@ -120,7 +65,7 @@ QString AutoBackup::fileName(const QString &folder, const QDate &day)
 bool AutoBackup::writeBackupFile(const db::DbSettings &settings, const QString &file, QString *error,
                                  const BackupOptions &options)
 {
-    const ProgressBox progress;
+    const BusyBox progress(kProgressText, QStringLiteral("dlgBackupProgress"));
     return BackupFile::write(settings, file, error, options);
 }
 

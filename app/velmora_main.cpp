@@ -1,5 +1,6 @@
 #include "access/rules/loginrules.h"
 #include "app/rules/appconfig.h"
+#include "app/busybox.h"
 #include "app/headlessexport.h"
 #include "app/datamodule.h"
 #include "app/mainwindow.h"
@@ -90,6 +91,10 @@ int main(int argc, char **argv)
             splash->setStatus(text);
     });
     startup.setCloseSplash([&splash] { splash.reset(); });
+    startup.setLongWork([](const QString &text, const std::function<bool()> &work) {
+        const BusyBox box(text, QStringLiteral("dlgUpgradeProgress"));
+        return work();
+    });
     if (!startup.connectDatabase())
         return 1;
     return runConnectedClient(app, startup, splash);

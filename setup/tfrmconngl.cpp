@@ -1,5 +1,7 @@
 #include "setup/tfrmconngl.h"
 
+#include "app/busybox.h"
+#include "app/rules/databaseupgrade.h"
 #include "app/rules/messages.h"
 #include "app/rules/passwordcodec.h"
 #include "db/databaseadmin.h"
@@ -87,17 +89,19 @@ TFrmConnGl::TFrmConnGl(const QString &configPath, QWidget *parent)
     QPushButton *test = button(this, QStringLiteral("BitBtn3"), QStringLiteral("测试"));
     QPushButton *save = button(this, QStringLiteral("btnOk"), QStringLiteral("保存"));
     QPushButton *installButton = button(this, QStringLiteral("BitBtn1"), QStringLiteral("安装"));
+    QPushButton *upgradeButton = button(this, QStringLiteral("btnUpgrade"), QStringLiteral("升级"));
     QPushButton *close = button(this, QStringLiteral("BitBtn2"), QStringLiteral("关闭"));
     connect(defaults, &QPushButton::clicked, this, &TFrmConnGl::useDefaults);
     connect(test, &QPushButton::clicked, this, &TFrmConnGl::testConnection);
     connect(save, &QPushButton::clicked, this, &TFrmConnGl::saveSettings);
     connect(installButton, &QPushButton::clicked, this, &TFrmConnGl::install);
+    connect(upgradeButton, &QPushButton::clicked, this, &TFrmConnGl::upgradeDatabase);
     connect(m_createLogin, &QPushButton::clicked, this, &TFrmConnGl::createLogin);
     connect(close, &QPushButton::clicked, this, &TFrmConnGl::closeTool);
     connect(m_engine, &QComboBox::currentIndexChanged, this, &TFrmConnGl::engineChanged);
 
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {defaults, test, save, installButton, m_createLogin, close})
+    for (QPushButton *b : {defaults, test, save, installButton, upgradeButton, m_createLogin, close})
         buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -205,6 +209,20 @@ bool TFrmConnGl::saveSettings()
     }
     m_config.load();
     return true;
+}
+
+// The database of the inputs brought to this version's tables, after a
+// backup; one that is current already is left alone.
+void TFrmConnGl::upgradeDatabase()
+{
+    if (!inputsComplete())
+        return;
+    DatabaseUpgrade::Outcome outcome;
+    {
+        const BusyBox box(DatabaseUpgrade::kUpgrading, QStringLiteral("dlgUpgradeProgress"));
+        outcome = DatabaseUpgrade::run(withInputs());
+    }
+    ShowMess(DatabaseUpgrade::describe(outcome), outcome.ok ? MessInformation : MessError);
 }
 
 void TFrmConnGl::install()

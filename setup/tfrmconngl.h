@@ -33,6 +33,7 @@ public slots:
     void testConnection();  // "测试"
     bool saveSettings();    // "保存"
     void install();         // "安装"
+    void upgradeDatabase(); // "升级"
     void createLogin();     // "创建登录"
     void closeTool();       // "关闭"
 

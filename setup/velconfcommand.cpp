@@ -1,6 +1,7 @@
 #include "setup/velconfcommand.h"
 
 #include "app/rules/appconfig.h"
+#include "app/rules/databaseupgrade.h"
 #include "app/rules/passwordcodec.h"
 #include "db/dbsettings.h"
 #include "setup/connectiontester.h"
@@ -16,6 +17,7 @@ QString VelconfCommand::usage()
         "Usage: velconf [--config PATH]            (the setup window)\n"
         "       velconf --install [--replace] [--config PATH]\n"
         "       velconf --test [--config PATH]\n"
+        "       velconf --upgrade [--config PATH]\n"
         "       velconf --configure [--driver sqlite|postgres] [--server HOST[:PORT]] [--database NAME]\n"
         "                           [--user NAME] [--password-stdin | --password TEXT]\n"
         "                           [--sslmode MODE] [--config PATH]\n"
@@ -24,6 +26,8 @@ QString VelconfCommand::usage()
         "  --replace        with --install: move an existing database of that name aside\n"
         "                   (renamed, never dropped) and install a new one\n"
         "  --test           open the connection and read the operator table\n"
+        "  --upgrade        bring a database made by an earlier version to this version's\n"
+        "                   tables, after a backup into its backup folder\n"
         "  --configure      write the given connection settings into Config.ini\n"
         "                   (the password in its stored form) and keep the rest of the file\n"
         "  --password-stdin with --configure: read the password as one line from standard\n"
@@ -41,6 +45,7 @@ int VelconfCommand::run(const QStringList &arguments)
     const QCommandLineOption install(QStringLiteral("install"));
     const QCommandLineOption replace(QStringLiteral("replace"));
     const QCommandLineOption test(QStringLiteral("test"));
+    const QCommandLineOption upgrade(QStringLiteral("upgrade"));
     const QCommandLineOption config(QStringLiteral("config"), QString(), QStringLiteral("PATH"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption configure(QStringLiteral("configure"));
@@ -52,7 +57,7 @@ int VelconfCommand::run(const QStringList &arguments)
         QCommandLineOption(QStringLiteral("password"), QString(), QStringLiteral("TEXT")),
         QCommandLineOption(QStringLiteral("sslmode"), QString(), QStringLiteral("MODE"))};
     const QCommandLineOption passwordStdin(QStringLiteral("password-stdin"));
-    parser.addOptions({install, replace, test, config, help, configure, passwordStdin});
+    parser.addOptions({install, replace, test, upgrade, config, help, configure, passwordStdin});
     parser.addOptions(connectionKeys);
 
     if (!parser.parse(arguments)) {
@@ -61,12 +66,13 @@ int VelconfCommand::run(const QStringList &arguments)
     }
     const bool wantsInstall = parser.isSet(install);
     const bool wantsTest = parser.isSet(test);
+    const bool wantsUpgrade = parser.isSet(upgrade);
     const bool wantsConfigure = parser.isSet(configure);
     bool givesConnectionKeys = parser.isSet(passwordStdin);
     for (const QCommandLineOption &key : connectionKeys)
         givesConnectionKeys = givesConnectionKeys || parser.isSet(key);
     if (wantsConfigure && !parser.isSet(help)) {
-        if (wantsInstall || wantsTest || parser.isSet(replace) || !parser.positionalArguments().isEmpty()
+        if (wantsInstall || wantsTest || wantsUpgrade || parser.isSet(replace) || !parser.positionalArguments().isEmpty()
             || (parser.isSet(passwordStdin) && parser.isSet(QStringLiteral("password")))) {
             m_err << usage();
             return 2;
@@ -78,7 +84,7 @@ int VelconfCommand::run(const QStringList &arguments)
         m_err << usage();
         return 2;
     }
-    if (parser.isSet(help) || (!wantsInstall && !wantsTest)) {
+    if (parser.isSet(help) || (!wantsInstall && !wantsTest && !wantsUpgrade)) {
         if (!parser.positionalArguments().isEmpty() || (parser.isSet(replace) && !parser.isSet(help))) {
             m_err << usage();
             return 2;
@@ -86,7 +92,7 @@ int VelconfCommand::run(const QStringList &arguments)
         m_out << usage();
         return 0;
     }
-    if ((wantsInstall && wantsTest) || (parser.isSet(replace) && !wantsInstall)
+    if (int(wantsInstall) + int(wantsTest) + int(wantsUpgrade) > 1 || (parser.isSet(replace) && !wantsInstall)
         || !parser.positionalArguments().isEmpty()) {
         m_err << usage();
         return 2;
@@ -107,6 +113,12 @@ int VelconfCommand::run(const QStringList &arguments)
             stream << o.message << '\n';
         stream << o.detail << '\n';
         return o.status == Installer::Status::Installed ? 0 : 1;
+    }
+
+    if (wantsUpgrade) {
+        const DatabaseUpgrade::Outcome o = DatabaseUpgrade::run(settings);
+        (o.ok ? m_out : m_err) << DatabaseUpgrade::describe(o) << '\n';
+        return o.ok ? 0 : 1;
     }
 
     const ConnectionTester::Outcome o = ConnectionTester(settings).test();

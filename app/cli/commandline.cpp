@@ -4,6 +4,7 @@
 #include "app/rules/databasebuilder.h"
 #include "db/databaseadmin.h"
 #include "db/connection.h"
+#include "db/schemaversion.h"
 
 #include <QJsonDocument>
 
@@ -57,6 +58,41 @@ std::optional<double> Arguments::number(const QString &name, double fallback, QS
     return value;
 }
 
+namespace {
+
+// The command line never upgrades on its own: an older database waits for
+// the setup tool, which takes a backup first; any other is refused.
+bool schemaIsCurrent(const QString &configPath)
+{
+    const db::SchemaState state = db::SchemaVersion::inspect(QSqlDatabase::database());
+    QString why;
+    switch (state.kind) {
+    case db::SchemaState::Kind::Current:
+        return true;
+    case db::SchemaState::Kind::Older:
+        why = QStringLiteral("the database is at schema version %1 and this program needs version %2; "
+                             "upgrade it first with \"velconf --upgrade\" (it takes a backup before it changes anything)")
+                  .arg(state.version)
+                  .arg(db::SchemaVersion::kCurrent);
+        break;
+    case db::SchemaState::Kind::Newer:
+        why = QStringLiteral("the database is at schema version %1, made by a newer version of this program "
+                             "(this one knows up to version %2); nothing was changed")
+                  .arg(state.version)
+                  .arg(db::SchemaVersion::kCurrent);
+        break;
+    default:
+        why = QStringLiteral("this is not a database of this system (%1); \"velconf --install\" creates one")
+                  .arg(state.differences.join(QStringLiteral("; ")));
+        break;
+    }
+    QSqlDatabase::database().close();
+    std::fprintf(stderr, "velctl: %s: %s\n", qPrintable(configPath), qPrintable(why));
+    return false;
+}
+
+}  // namespace
+
 bool connectDatabase(const QStringList &arguments, db::DbSettings *connected)
 {
     AppConfig config(AppConfig::locate(arguments));
@@ -68,6 +104,8 @@ bool connectDatabase(const QStringList &arguments, db::DbSettings *connected)
                      qPrintable(error));
         return false;
     }
+    if (!schemaIsCurrent(config.path()))
+        return false;
     if (connected)
         *connected = settings;
     return true;

@@ -1,6 +1,7 @@
 #include "app/rules/startup.h"
 
 #include "app/rules/databasebuilder.h"
+#include "app/rules/databaseupgrade.h"
 #include "app/rules/messages.h"
 #include "db/connection.h"
 
@@ -24,7 +25,8 @@ Startup::Startup(const QString &configPath, const QString &programFolder)
       m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder),
       m_startProgram([](const QString &program, const QStringList &arguments) {
           return QProcess::startDetached(program, arguments);
-      })
+      }),
+      m_longWork([](const QString &, const std::function<bool()> &work) { return work(); })
 {
 }
 
@@ -59,6 +61,8 @@ bool Startup::connectDatabase()
         return false;
     if (!db::openConnection(m_settings, m_connectionName, &error))
         return failConnection(error);
+    if (!meetSchema())
+        return false;
 
     m_connected = true;
     status(kConnected);
@@ -101,5 +105,61 @@ bool Startup::failConnection(const QString &reason)
         const QString program = QDir(m_programFolder).filePath(kSetupProgram);
         m_startProgram(program, {QStringLiteral("--config"), m_config.path()});
     }
+    return false;
+}
+
+bool Startup::meetSchema()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    const db::SchemaState state = db::SchemaVersion::inspect(db);
+    using Kind = db::SchemaState::Kind;
+    switch (state.kind) {
+    case Kind::Current:
+        return true;
+    case Kind::Older:
+        return upgradeSchema(state.version);
+    case Kind::Newer:
+    case Kind::Unrecognised:
+        return refuse(DatabaseUpgrade::refusal(state), state.differences.join(QStringLiteral("; ")));
+    case Kind::NotOurs:
+    case Kind::Unreadable:
+        break;
+    }
+    // An empty or half-created database, or a file of another program: the
+    // setup tool installs one, where logging in would only meet errors.
+    db.close();
+    return failConnection(QStringLiteral("not a database of this system: ")
+                          + state.differences.join(QStringLiteral("; ")));
+}
+
+bool Startup::upgradeSchema(int version)
+{
+    if (m_closeSplash)
+        m_closeSplash();
+    if (ShowMess(DatabaseUpgrade::kAskToUpgrade.arg(version).arg(db::SchemaVersion::kCurrent), MessQuestion)
+        != AnswerYes)
+        return refuse(QString(), QStringLiteral("the upgrade of version %1 was declined").arg(version));
+
+    DatabaseUpgrade::Outcome outcome;
+    m_longWork(DatabaseUpgrade::kUpgrading, [&] {
+        outcome = DatabaseUpgrade::run(m_settings, m_config.backupFolder());
+        return outcome.ok;
+    });
+    if (!outcome.ok)
+        return refuse(DatabaseUpgrade::describe(outcome), outcome.error);
+    ShowMess(DatabaseUpgrade::describe(outcome), MessInformation);
+    return true;
+}
+
+// Ends the start with the message, if any, and the connection closed.
+bool Startup::refuse(const QString &message, const QString &reason)
+{
+    QSqlDatabase::database(m_connectionName, false).close();
+    m_connected = false;
+    m_lastError = reason;
+    if (m_closeSplash)
+        m_closeSplash();
+    if (!message.isEmpty())
+        ShowMess(message, MessError);
     return false;
 }

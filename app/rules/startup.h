@@ -2,6 +2,7 @@
 
 #include "app/rules/appconfig.h"
 #include "db/dbsettings.h"
+#include "db/schemaversion.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -19,6 +20,8 @@ class Startup {
 public:
     using StatusLine = std::function<void(const QString &text)>;
     using StartProgram = std::function<bool(const QString &program, const QStringList &arguments)>;
+    // Runs work while the user is told what is going on; returns what work returned.
+    using LongWork = std::function<bool(const QString &text, const std::function<bool()> &work)>;
 
     static const QString kStarting;        // "系统正在启动，请稍候 ....."
     static const QString kConnecting;      // "正在连接数据库 ....."
@@ -38,6 +41,9 @@ public:
     void setCloseSplash(std::function<void()> closeSplash) { m_closeSplash = std::move(closeSplash); }
     // Starts a program without waiting for it; QProcess::startDetached by default.
     void setStartProgram(StartProgram startProgram) { m_startProgram = std::move(startProgram); }
+    // Shows a box for the length of long work (the backup and upgrade of an
+    // older database); by default the work just runs.
+    void setLongWork(LongWork longWork) { m_longWork = std::move(longWork); }
     // The Qt connection to open; the default connection unless set.
     void setConnectionName(const QString &name) { m_connectionName = name; }
 
@@ -60,6 +66,11 @@ private:
     void status(const QString &text);
     bool prepareEmbeddedDatabase();
     bool failConnection(const QString &reason);
+    // Goes on with a database of this program's schema, offers to upgrade an
+    // older one, and refuses any other.
+    bool meetSchema();
+    bool upgradeSchema(int version);
+    bool refuse(const QString &message, const QString &reason);
 
     AppConfig m_config;
     QString m_programFolder;
@@ -67,6 +78,7 @@ private:
     StatusLine m_statusLine;
     std::function<void()> m_closeSplash;
     StartProgram m_startProgram;
+    LongWork m_longWork;
     db::DbSettings m_settings;
     QString m_databaseName;
     QString m_lastError;

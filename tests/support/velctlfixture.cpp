@@ -1,5 +1,6 @@
 #include "velctlfixture.h"
 
+#include "frozenfixture.h"
 #include "testdatabase.h"
 
 #include "app/rules/databasebuilder.h"
@@ -10,7 +11,7 @@
 #include <QDir>
 #include <QProcess>
 
-VelctlFixture::VelctlFixture()
+VelctlFixture::VelctlFixture(int frozenVersion)
 {
     if (!m_folder.isValid())
         return;
@@ -19,7 +20,9 @@ VelctlFixture::VelctlFixture()
     if (m_settings.engine == db::Engine::Sqlite)
         m_settings.sqliteFile = QDir(dataFolder).filePath(m_settings.database.toLower() + QStringLiteral(".db"));
     QString error;
-    if (!DatabaseBuilder::create(m_settings, QDir(dataFolder).filePath(QStringLiteral("backup")), &error)) {
+    const bool made = frozenVersion > 0 ? frozenfixture::load(frozenVersion, m_settings, &error)
+                                        : DatabaseBuilder::create(m_settings, backupFolder(), &error);
+    if (!made) {
         qWarning("cannot create the database: %s", qPrintable(error));
         return;
     }
@@ -66,10 +69,25 @@ QSqlDatabase VelctlFixture::db() const
     return QSqlDatabase::database(m_connection);
 }
 
+QString VelctlFixture::backupFolder() const
+{
+    return QDir(m_folder.path()).filePath(QStringLiteral("data/backup"));
+}
+
 VelctlFixture::Run VelctlFixture::velctl(const QStringList &arguments) const
 {
+    return runProgram(QStringLiteral("velctl"), arguments);
+}
+
+VelctlFixture::Run VelctlFixture::velconf(const QStringList &arguments) const
+{
+    return runProgram(QStringLiteral("velconf"), arguments);
+}
+
+VelctlFixture::Run VelctlFixture::runProgram(const QString &name, const QStringList &arguments) const
+{
     QProcess p;
-    p.start(qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/velctl"),
+    p.start(qEnvironmentVariable("VELMORA_BIN_DIR") + QLatin1Char('/') + name,
             arguments + QStringList{QStringLiteral("--config"), configPath()});
     if (!p.waitForFinished(120000)) {
         p.kill();

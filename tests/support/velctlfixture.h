@@ -12,7 +12,9 @@
 // the test looks at what it stored through a connection of its own.
 class VelctlFixture {
 public:
-    VelctlFixture();
+    // A new database; or, given an earlier schema version, a copy of its
+    // frozen fixture.
+    explicit VelctlFixture(int frozenVersion = 0);
     ~VelctlFixture();
     VelctlFixture(const VelctlFixture &) = delete;
     VelctlFixture &operator=(const VelctlFixture &) = delete;
@@ -20,6 +22,8 @@ public:
     bool isValid() const { return m_valid; }
     QString configPath() const;
     QSqlDatabase db() const;   // the test's own connection to the database
+    const db::DbSettings &settings() const { return m_settings; }
+    QString backupFolder() const;
     // Lets go of the connection (a restore replaces the database) and opens it again.
     void disconnect();
     bool reconnect();
@@ -31,8 +35,12 @@ public:
     };
     // velctl with the arguments and --config of this fixture.
     Run velctl(const QStringList &arguments) const;
+    // velconf likewise.
+    Run velconf(const QStringList &arguments) const;
 
 private:
+    Run runProgram(const QString &name, const QStringList &arguments) const;
+
     QTemporaryDir m_folder;
     db::DbSettings m_settings;
     QString m_connection;
