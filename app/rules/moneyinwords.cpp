@@ -1,8 +1,12 @@
 #include "app/rules/moneyinwords.h"
 
+#include "app/rules/money.h"
+
 #include <QList>
 
 #include <cmath>
+
+const QString MoneyInWords::kOutOfRange = QStringLiteral("金额超出范围");
 
 namespace {
 
@@ -54,12 +58,16 @@ QString yuanWords(long long yuan)
 
 QString MoneyInWords::format(double amount)
 {
-    const long long cents = std::llround(std::fabs(amount) * 100.0);
-    const long long yuan = cents / 100;
+    // The cents the figures beside it show: one rounding for both.
+    const std::optional<Money> money = Money::fromDouble(amount, 2);
+    if (!money)
+        return kOutOfRange;
+    const qint64 cents = qAbs(money->cents());
+    const qint64 yuan = cents / 100;
     const int jiao = int(cents / 10 % 10);
     const int fen = int(cents % 10);
 
-    QString out = amount < 0 && cents > 0 ? QStringLiteral("负") : QString();
+    QString out = money->isNegative() ? QStringLiteral("负") : QString();
     if (yuan > 0)
         out += yuanWords(yuan) + QStringLiteral("元");
     if (jiao > 0)

@@ -1,6 +1,7 @@
 #include "app/rules/numberformat.h"
 
 #include "app/rules/decimaldigits.h"
+#include "app/rules/money.h"
 
 #include <QList>
 #include <QStringList>
@@ -97,9 +98,19 @@ Section parse(const QString &text)
 
 // The integer and decimal digits of a non-negative value rounded half up to
 // decimals places. The value is first written with 15 significant digits, so
-// that 2.675 (stored as 2.67499...) rounds as the user reads it.
+// that 2.675 (stored as 2.67499...) rounds as the user reads it: up to four
+// places that is Money's rounding, which the capital numerals share.
 void roundDigits(double value, int decimals, QString *intPart, QString *fracPart)
 {
+    if (decimals <= Money::kDecimals) {
+        if (const std::optional<Money> money = Money::fromDouble(value, decimals)) {
+            const QString text = money->toString(decimals);
+            const qsizetype point = text.indexOf(QLatin1Char('.'));
+            *intPart = point < 0 ? text : text.left(point);
+            *fracPart = point < 0 ? QString() : text.mid(point + 1);
+            return;
+        }
+    }
     const int before = value < 1.0 ? 0 : int(std::floor(std::log10(value))) + 1;
     const QString text = QString::number(value, 'f', qBound(0, 15 - before, 20));
     const qsizetype point = text.indexOf(QLatin1Char('.'));

@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 // Amounts written out in capital numerals, as receipts and notices carry them.
 class TestMoneyInWords : public QObject {
     Q_OBJECT
@@ -33,6 +35,16 @@ void TestMoneyInWords::writesTheAmountOut_data()
     QTest::newRow("rounded to the cent") << 19.999 << "贰拾元整";
     QTest::newRow("negative") << -132.9 << "负壹佰叁拾贰元玖角整";
     QTest::newRow("negative below a cent") << -0.001 << "零元整";
+    // Half a fen is rounded up as the figures beside the words round it,
+    // from the number as typed, not from its binary neighbour below.
+    QTest::newRow("73.225") << 73.225 << "柒拾叁元贰角叁分";
+    QTest::newRow("50.5 m² at 1.45") << 50.5 * 1.45 << "柒拾叁元贰角叁分";
+    QTest::newRow("1.005") << 1.005 << "壹元零壹分";
+    QTest::newRow("largest amount") << 99999999999.99 << "玖佰玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分";
+    QTest::newRow("beyond the largest") << 1e11 << "金额超出范围";
+    QTest::newRow("huge") << 1e300 << "金额超出范围";
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "金额超出范围";
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << "金额超出范围";
 }
 
 void TestMoneyInWords::writesTheAmountOut()
