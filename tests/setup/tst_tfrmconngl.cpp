@@ -1,8 +1,11 @@
 #include "app/rules/appconfig.h"
+#include "app/rules/databaseupgrade.h"
 #include "app/rules/passwordcodec.h"
 #include "db/connection.h"
 #include "db/databaseadmin.h"
+#include "db/schemaversion.h"
 #include "dbtestmain.h"
+#include "frozenfixture.h"
 #include "scriptedmessages.h"
 #include "setup/setupmessages.h"
 #include "setup/tfrmconngl.h"
@@ -25,6 +28,7 @@ private slots:
     void init();
     void cleanup();
     void installsAndReplacesOnlyAfterTheQuestion();
+    void upgradesAnOlderDatabase();
     void testsTheInputsNotTheSavedFile();
     void savesTheInputsWithThePasswordStored();
     void anAdministratorCreatesTheLoginRole();
@@ -148,6 +152,22 @@ void TestSetupWindow::installsAndReplacesOnlyAfterTheQuestion()
     QVERIFY2(m_messages->last().text.startsWith(SetupMessages::kCreated), qPrintable(m_messages->last().text));
     QVERIFY(m_messages->last().text.contains(QStringLiteral("改名为")));
     QVERIFY(marker() != QStringLiteral("first"));
+}
+
+// "升级" on a database of the first version: a backup, then this version's
+// tables; again, it says there is nothing to do.
+void TestSetupWindow::upgradesAnOlderDatabase()
+{
+    QString error;
+    QVERIFY2(frozenfixture::load(1, m_settings, &error), qPrintable(error));
+    auto w = window();
+    click(w.get(), "btnUpgrade");
+    QVERIFY2(m_messages->last().text.startsWith(QStringLiteral("数据库已升级到版本%1").arg(db::SchemaVersion::kCurrent)),
+             qPrintable(m_messages->last().text));
+    QCOMPARE(m_messages->last().kind, int(MessInformation));
+    QCOMPARE(QDir(m_dir->filePath(QStringLiteral("data/backup"))).entryList({QStringLiteral("*.back")}).size(), 1);
+    click(w.get(), "btnUpgrade");
+    QCOMPARE(m_messages->last().text, DatabaseUpgrade::kAlreadyCurrent.arg(db::SchemaVersion::kCurrent));
 }
 
 void TestSetupWindow::testsTheInputsNotTheSavedFile()
