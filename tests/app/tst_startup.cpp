@@ -1,4 +1,5 @@
 #include "app/rules/appconfig.h"
+#include "app/rules/databasebuilder.h"
 #include "app/rules/passwordcodec.h"
 #include "app/splashwindow.h"
 #include "app/rules/startup.h"
@@ -224,7 +225,8 @@ void TestStartup::connectsToTheConfiguredDatabase()
     } else {
         m_cleanup = TestDatabase::newDatabaseSettings(QStringLiteral("conn"));
         QString error;
-        QVERIFY2(db::DatabaseAdmin(m_cleanup).createEmpty(&error), qPrintable(error));
+        // An installed database: an empty one would get the setup question.
+        QVERIFY2(DatabaseBuilder::create(m_cleanup, QString(), &error), qPrintable(error));
         m_needsCleanup = true;
         // Names are compared without regard to case, as the server did.
         expectedName = m_cleanup.database.toUpper();
