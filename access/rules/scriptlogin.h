@@ -23,7 +23,7 @@ public:
     enum class Result {
         Ok,
         BadInput,     // the options contradict each other or lack a part
-        NotLoggedIn   // no operator, no password, or the login refused it
+        NotLoggedIn   // no operator named, or no password to be had
     };
 
     // The options' usage, for the programs' usage lines.

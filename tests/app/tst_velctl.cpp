@@ -562,6 +562,18 @@ void TestVelctl::exportsOnlyTheOperatorsAreas()
                              out.filePath(QStringLiteral("arrears.xlsx"))});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.out.contains(QStringLiteral(": %1 rows written").arg(int(owing))), qPrintable(run.out));
+
+    // The client logs the operator in itself: a wrong password there writes nothing but the log row.
+    const QString logRows = QStringLiteral("select count(*) from LogRec");
+    const double logged = scalar(logRows);
+    const QString refusedFile = out.filePath(QStringLiteral("refused.xlsx"));
+    const VelctlFixture::Run refused = m_fixture->velctlAs(
+        QStringLiteral("clerk"), QStringLiteral("wrong"),
+        {QStringLiteral("export"), QStringLiteral("TfrmWYQKbillTJ"), QStringLiteral("--out"), refusedFile});
+    QCOMPARE(refused.exitCode, 4);
+    QVERIFY2(refused.err.contains(QStringLiteral("用户名或密码不正确")), qPrintable(refused.err));
+    QVERIFY(!QFileInfo::exists(refusedFile));
+    QCOMPARE(scalar(logRows), logged + 1);
 }
 
 VEL_DB_TEST_MAIN(TestVelctl)
