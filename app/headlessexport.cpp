@@ -1,5 +1,7 @@
 #include "app/headlessexport.h"
 
+#include "access/rules/permissioncatalog.h"
+#include "access/rules/scriptlogin.h"
 #include "app/datamodule.h"
 #include "app/gridexport.h"
 #include "app/gridprint.h"
@@ -15,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QScopeGuard>
+#include <QTextStream>
 
 #include <cstdio>
 #include <memory>
@@ -33,12 +36,14 @@ int fail(int code, const QString &message)
     return code;
 }
 
-// The registered window with this class name, object name or action; the
-// windows are made one by one, as only their own constructor knows their names.
-std::unique_ptr<QWidget> windowNamed(const QString &name, QWidget *owner)
+// The registered window with this class name, object name or action, and
+// its action; the windows are made one by one, as only their own constructor
+// knows their names.
+std::unique_ptr<QWidget> windowNamed(const QString &name, QWidget *owner, QString *actionName)
 {
     WindowRegistry &registry = WindowRegistry::instance();
     for (const QString &action : registry.windowActions()) {
+        *actionName = action;
         if (action.compare(name, Qt::CaseInsensitive) == 0)
             return std::unique_ptr<QWidget>(registry.createWindow(action, owner));
         std::unique_ptr<QWidget> window(registry.createWindow(action, owner));
@@ -46,6 +51,22 @@ std::unique_ptr<QWidget> windowNamed(const QString &name, QWidget *owner)
             return window;
     }
     return nullptr;
+}
+
+// The operator of the command line, logged in once; 0, or the exit code.
+int logIn(const QStringList &arguments)
+{
+    const ScriptLogin::Credentials credentials{optionValue(arguments, QStringLiteral("--operator")),
+                                               arguments.contains(QStringLiteral("--password-stdin")),
+                                               optionValue(arguments, QStringLiteral("--password-file"))};
+    QTextStream input(stdin);
+    QString password, message;
+    const ScriptLogin::Result read = ScriptLogin::readPassword(credentials, input, &password, &message);
+    if (read != ScriptLogin::Result::Ok)
+        return fail(read == ScriptLogin::Result::BadInput ? 2 : HeadlessExport::kNotAllowed, message);
+    if (!ScriptLogin::logIn(credentials.operatorName, password, &message))
+        return fail(HeadlessExport::kNotAllowed, message);
+    return 0;
 }
 
 }  // namespace
@@ -56,7 +77,8 @@ int HeadlessExport::run(const QStringList &arguments, const QString &configPath)
     const QString path = optionValue(arguments, QStringLiteral("--out"));
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (name.isEmpty() || (suffix != QLatin1String("xlsx") && suffix != QLatin1String("pdf")))
-        return fail(2, QStringLiteral("usage: velmora --export WINDOW --out FILE.xlsx|FILE.pdf [--config PATH]"));
+        return fail(2, QStringLiteral("usage: velmora --export WINDOW --out FILE.xlsx|FILE.pdf ") + ScriptLogin::kUsage
+                           + QStringLiteral(" [--config PATH]"));
 
     PrintedMessages messages;
     MessagePresenter *previous = setMessagePresenter(&messages);
@@ -66,9 +88,9 @@ int HeadlessExport::run(const QStringList &arguments, const QString &configPath)
         return fail(1, QStringLiteral("cannot connect: ") + startup.lastError());
     TdmData data;
     data.UseConnection(startup.settings());
+    if (const int refused = logIn(arguments))
+        return refused;
     QString error;
-    if (!logInAsAdmin(data, &error))
-        return fail(1, error);
     AppConfig config(startup.config().path());
     config.load();
     TFrmMain main(&config);
@@ -76,10 +98,15 @@ int HeadlessExport::run(const QStringList &arguments, const QString &configPath)
     main.setConfirmExit(false);
     main.SetLimits();
 
-    std::unique_ptr<QWidget> window = windowNamed(name, &main);
+    QString action;
+    std::unique_ptr<QWidget> window = windowNamed(name, &main, &action);
     auto *list = qobject_cast<RecordWindow *>(window.get());
     if (!window)
         return fail(2, QStringLiteral("there is no window named %1").arg(name));
+    // The operator may export what the main window would open for it.
+    const ActionInfo *function = PermissionCatalog::byActionName(action);
+    if (!ScriptLogin::permits(function ? function->code : action, &error))
+        return fail(kNotAllowed, error);
     if (!list)
         return fail(2, QStringLiteral("%1 has no list to export").arg(name));
     if (auto *statistics = qobject_cast<StatisticsWindow *>(list))

@@ -10,6 +10,8 @@
 #include "app/mainwindow.h"
 #include "app/rules/messages.h"
 #include "app/rules/startup.h"
+#include "app/rules/throwawaycopy.h"
+#include "db/connection.h"
 #include "app/toolsaboutinfo.h"
 #include "app/windowregistry.h"
 #include "maintenance/rules/estategenerator.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScopeGuard>
+#include <QSqlDatabase>
 #include <QTextStream>
 
 #include <memory>
@@ -136,8 +139,18 @@ int Snapshot::run(const QString &folder, const QString &configPath)
         err() << "cannot connect: " << startup.lastError() << Qt::endl;
         return 1;
     }
+    // The pictures are drawn over a copy that goes afterwards: the login's
+    // log rows and the made-up estate below never reach the office's database.
+    QSqlDatabase::database(startup.connectionName(), false).close();
+    ThrowawayCopy copy(startup.settings());
+    QString error;
+    if (!copy.make(&error) || !db::openConnection(copy.settings(), startup.connectionName(), &error)) {
+        err() << "cannot copy the database for the pictures: " << error << Qt::endl;
+        return 1;
+    }
+    const auto closeCopy = qScopeGuard([&startup] { QSqlDatabase::database(startup.connectionName(), false).close(); });
     TdmData data;
-    data.UseConnection(startup.settings());
+    data.UseConnection(copy.settings());
     AppConfig config(startup.config().path());
     config.load();
 
@@ -146,7 +159,6 @@ int Snapshot::run(const QString &folder, const QString &configPath)
     window.setConfirmExit(false);
 
     // The login as the user sees it, then the login itself with admin's password.
-    QString error;
     {
         TfrmOperLogin login(LoginRules::StartUp);
         login.findChild<QComboBox *>(QStringLiteral("cbbOperName"))->setEditText(QStringLiteral("admin"));
@@ -166,8 +178,8 @@ int Snapshot::run(const QString &folder, const QString &configPath)
     ok = save(&about, folder, pictureName(&about), &error) && ok;
     about.hide();
 
-    // The statistics and their charts want figures: a database without an
-    // estate gets a small made-up one (one that holds an estate is left alone).
+    // The statistics and their charts want figures: a copy without an
+    // estate gets a small made-up one.
     maintenance::EstateSize small;
     small.housesPerArea = 12;
     if (maintenance::EstateGenerator(small).generate(data.ADOcnn(), nullptr, nullptr))

@@ -8,7 +8,8 @@ class QWidget;
 
 // Pictures of the program's windows, made without a display:
 //   velmora --snapshot DIR [--config PATH]
-// logs in as "admin" with the configured database and writes the login
+// copies the configured database into a throwaway one (ThrowawayCopy), which
+// it removes afterwards, logs in there as "admin" and writes the login
 // dialog, the main window with its desktop and every function window that
 // exists to DIR/<window class>.png (a wizard also each of its later steps,
 // under the names its snapshotSteps() gives). Messages that would need an answer are

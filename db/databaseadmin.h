@@ -21,10 +21,10 @@ public:
     bool createEmpty(QString *error) const;
     // Moves an existing database aside under a new name; never drops it.
     bool moveAside(QString *newName, QString *error) const;
-    // Removes a database for good; only the tests use it.
+    // Removes a database for good, for the tests and throwaway copies.
     bool drop(QString *error) const;
     // Creates a database as a copy of another one on the same server (PostgreSQL
-    // TEMPLATE, SQLite file copy); only the tests use it.
+    // TEMPLATE, SQLite file copy), for the tests and for throwaway copies.
     bool copyFrom(const DbSettings &source, QString *error) const;
 
     // PostgreSQL: with these settings naming an administrator login, creates

@@ -7,6 +7,7 @@
 #include "app/rules/messages.h"
 #include "maintenance/rules/companyinfo.h"
 #include "maintenance/rules/databaserestore.h"
+#include "maintenance/rules/restoreaccess.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -23,8 +24,6 @@
 #include <QSqlDatabase>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-const QString TFrmDataBack::kAccessCode = QStringLiteral("528463");
 
 namespace {
 
@@ -177,8 +176,8 @@ void TFrmDataBack::recover()
     const std::optional<QString> code = m_askCode();
     if (!code)
         return;
-    if (*code != kAccessCode) {
-        ShowMess(QStringLiteral("对不起,恢复密码错误，你没有恢复数据的权限！"), MessError);
+    if (!RestoreAccess::accepts(*code)) {
+        ShowMess(RestoreAccess::refusal(), MessError);
         return;
     }
     m_recover->setEnabled(false);

@@ -15,8 +15,6 @@ class QPushButton;
 class TFrmDataBack : public QDialog {
     Q_OBJECT
 public:
-    static const QString kAccessCode;   // "528463"
-
     // config: the run's Config.ini, which keeps the automatic backup mode.
     explicit TFrmDataBack(AppConfig *config, QWidget *parent = nullptr);
 

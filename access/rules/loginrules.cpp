@@ -70,12 +70,26 @@ LoginRules::Verdict LoginRules::confirm(const QString &typedName, const QString 
         return {Result::Stay, QStringLiteral("用户名或密码不正确，请重新输入！"), MessInformation, false};
 
     // The log row names the operator logged in at this moment, not the name tried.
-    if (m_mode == ChangeOperator) {
-        data.WriteLog(QStringLiteral("更换操作员失败！"));
+    data.WriteLog(failedLogText());
+    if (m_mode == ChangeOperator)
         return {Result::GiveUp, QStringLiteral("更换操作员失败!"), MessError, false};
-    }
-    data.WriteLog(QStringLiteral("登录失败！"));
     return {Result::EndProgram, QStringLiteral("非法操作员!"), MessError, false};
+}
+
+LoginRules::Verdict LoginRules::confirmOnce(const QString &typedName, const QString &password)
+{
+    Verdict verdict = confirm(typedName, password);
+    if (verdict.result != Result::Stay)
+        return verdict;
+    dataServices().WriteLog(failedLogText());
+    verdict.result = m_mode == ChangeOperator ? Result::GiveUp : Result::EndProgram;
+    verdict.kind = MessError;
+    return verdict;
+}
+
+QString LoginRules::failedLogText() const
+{
+    return m_mode == ChangeOperator ? QStringLiteral("更换操作员失败！") : QStringLiteral("登录失败！");
 }
 
 LoginRules::Verdict LoginRules::cancel() const

@@ -45,7 +45,14 @@ public:
     // "取消".
     Verdict cancel() const;
 
+    // One attempt with no second one, for a program run from a script: the
+    // verdict of that attempt (its own message), and when it fails the log
+    // row the dialog writes when its last attempt fails.
+    Verdict confirmOnce(const QString &typedName, const QString &password);
+
 private:
+    QString failedLogText() const;
+
     int m_mode;
     AppConfig *m_config;
     int m_wrongPasswords = 0;

@@ -115,3 +115,9 @@ const ActionGroup *PermissionCatalog::groupOf(const QString &code)
     }
     return nullptr;
 }
+
+QString PermissionCatalog::notPermittedMessage(const QString &code)
+{
+    const ActionInfo *action = byCode(code);
+    return QStringLiteral("对不起，您没有使用“%1”的权限！").arg(action ? action->menuText() : code);
+}

@@ -35,4 +35,7 @@ public:
     static const ActionInfo *byCode(const QString &code);
     static const ActionInfo *byActionName(const QString &actionName);
     static const ActionGroup *groupOf(const QString &code);
+    // What an operator is told who asks for a function not granted: the main
+    // window hides such a function, a program run from a script says this.
+    static QString notPermittedMessage(const QString &code);
 };

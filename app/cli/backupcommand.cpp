@@ -12,14 +12,10 @@
 
 namespace cli {
 
-int backup(const QStringList &all)
+int backup(const Arguments &args, const db::DbSettings &settings)
 {
-    const Arguments args(all, {QStringLiteral("--json")});
     if (!args.words().isEmpty())
-        return fail(BadInput, QStringLiteral("usage: velctl backup [--to FOLDER] [--config PATH]"));
-    db::DbSettings settings;
-    if (!connectDatabase(all, &settings))
-        return DatabaseFailed;
+        return args.usage();
     // The folder of the daily backups unless another is named.
     QString folder = args.text(QStringLiteral("--to"));
     if (folder.isEmpty()) {

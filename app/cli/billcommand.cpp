@@ -3,7 +3,8 @@
 #include "app/cli/commandline.h"
 #include "app/cli/commands.h"
 
-#include "access/rules/areascope.h"
+#include "access/rules/session.h"
+#include "app/rules/writerefusals.h"
 #include "fees/rules/ledgergeneration.h"
 
 #include <QSqlQuery>
@@ -38,12 +39,11 @@ std::optional<QString> areaNamed(const QString &name, bool *ok)
 
 }  // namespace
 
-int bill(const QStringList &all)
+int bill(const Arguments &args, const db::DbSettings &)
 {
-    const Arguments args(all, {QStringLiteral("--again"), QStringLiteral("--json")});
-    if (!args.has(QStringLiteral("--area")) || !args.has(QStringLiteral("--item")) || !args.has(QStringLiteral("--date")))
-        return fail(BadInput, QStringLiteral("usage: velctl bill --area NAME --item NAME --date yyyy-MM-dd "
-                                             "[--deadline yyyy-MM-dd] [--again] [--json] [--config PATH]"));
+    if (!args.has(QStringLiteral("--area")) || !args.has(QStringLiteral("--item")) || !args.has(QStringLiteral("--date"))
+        || !args.words().isEmpty())
+        return args.usage();
     QString error;
     const auto date = args.date(QStringLiteral("--date"), QDate(), &error);
     if (!date)
@@ -53,8 +53,6 @@ int bill(const QStringList &all)
         return fail(BadInput, error);
     if (*deadline < *date)
         return fail(BadInput, QStringLiteral("the deadline comes before the bill date"));
-    if (!connectDatabase(all))
-        return DatabaseFailed;
 
     bool ok = false;
     const auto area = areaNamed(args.text(QStringLiteral("--area")), &ok);
@@ -62,6 +60,9 @@ int bill(const QStringList &all)
         return fail(DatabaseFailed, QStringLiteral("the areas cannot be read"));
     if (!area)
         return fail(BadInput, QStringLiteral("there is no area named \"%1\"").arg(args.text(QStringLiteral("--area"))));
+    const AreaScope &scope = Session::current().areaScope();
+    if (!scope.allows(*area))
+        return fail(NotAllowed, WriteRefusals::areaOutOfScope());
     const auto item = feeItem(args.text(QStringLiteral("--item")), &ok);
     if (!ok)
         return fail(DatabaseFailed, QStringLiteral("the fee items cannot be read"));
@@ -72,7 +73,7 @@ int bill(const QStringList &all)
     const QString refusal = fees::LedgerGeneration::requestRefusal(request);
     if (!refusal.isEmpty())
         return fail(BadInput, refusal);
-    fees::LedgerGeneration billing(database(), AreaScope::unrestricted());
+    fees::LedgerGeneration billing(database(), scope);
     if (!billing.prepare(request, &error))
         return fail(DatabaseFailed, error);
     if (billing.houseCount() == 0)

@@ -4,7 +4,8 @@
 #include "app/cli/commandline.h"
 #include "app/cli/commands.h"
 
-#include "access/rules/areascope.h"
+#include "access/rules/session.h"
+#include "app/rules/writerefusals.h"
 #include "collection/rules/cashdesklists.h"
 #include "collection/rules/payment.h"
 #include "collection/rules/prepaymentaccounts.h"
@@ -19,8 +20,6 @@
 namespace cli {
 
 namespace {
-
-const QString kOperator = QStringLiteral("velctl");
 
 double cents(double amount)
 {
@@ -45,14 +44,12 @@ std::optional<QList<int>> idList(const QString &text)
 
 }  // namespace
 
-int pay(const QStringList &all)
+int pay(const Arguments &args, const db::DbSettings &)
 {
-    const Arguments args(all, {QStringLiteral("--all"), QStringLiteral("--json")});
     bool houseOk = false;
     const int house = args.text(QStringLiteral("--house")).toInt(&houseOk);
-    if (!houseOk || (args.has(QStringLiteral("--all")) == args.has(QStringLiteral("--records"))))
-        return fail(BadInput, QStringLiteral("usage: velctl pay --house ID (--records ID,ID...|--all) [--method TEXT] "
-                                             "[--tendered X] [--discount X] [--date yyyy-MM-dd] [--json] [--config PATH]"));
+    if (!houseOk || (args.has(QStringLiteral("--all")) == args.has(QStringLiteral("--records"))) || !args.words().isEmpty())
+        return args.usage();
     QString error;
     const auto paidOn = args.date(QStringLiteral("--date"), QDate::currentDate(), &error);
     const auto discount = paidOn ? args.number(QStringLiteral("--discount"), 0, &error) : std::nullopt;
@@ -64,8 +61,6 @@ int pay(const QStringList &all)
         if (!chosen)
             return fail(BadInput, QStringLiteral("--records wants fee record ids joined by commas"));
     }
-    if (!connectDatabase(all))
-        return DatabaseFailed;
 
     QSqlQuery h(database());
     h.prepare(QStringLiteral("select F_XQname, F_LDcode, F_code, F_FZname from T_FCinfo where F_ID = :id"));
@@ -81,8 +76,10 @@ int pay(const QStringList &all)
     r.room = h.value(2).toString();
     r.owner = h.value(3).toString();
     h.finish();
+    const AreaScope &scope = Session::current().areaScope();
+    if (!scope.allows(r.area))
+        return fail(NotAllowed, WriteRefusals::areaOutOfScope());
 
-    const AreaScope scope = AreaScope::unrestricted();
     const BoundStatement listed =
         collection::CashDeskLists::unpaidFees(house, scope, collection::CashDeskLists::FeeFilter::All, QDate(), QString());
     QSqlQuery fees(database());
@@ -113,12 +110,17 @@ int pay(const QStringList &all)
     if (!tendered)
         return fail(BadInput, error);
     r.tendered = *tendered;
+    // The cash desk asks before it takes less than is due.
+    if (cents(r.tendered) < r.due && !args.has(QStringLiteral("--short-payment")))
+        return fail(Refused, QStringLiteral("%1 tendered is %2 less than the %3 due; --short-payment takes it as meant")
+                                 .arg(QString::number(r.tendered, 'f', 2), QString::number(r.due - cents(r.tendered), 'f', 2),
+                                      QString::number(r.due, 'f', 2)));
     r.change = cents(r.tendered - r.due);
     r.method = args.text(QStringLiteral("--method"), QStringLiteral("现  金"));
     r.balance = collection::PrepaymentAccounts::balance(database(), house);
     r.paidOn = *paidOn;
     r.today = QDate::currentDate();
-    r.operatorName = kOperator;
+    r.operatorName = Session::current().currentOperator();
 
     const collection::PaymentResult result = collection::Payments(database(), scope).take(r);
     if (result.outcome.status == RuleOutcome::Failed)
@@ -146,24 +148,24 @@ int pay(const QStringList &all)
     return Done;
 }
 
-int cancel(const QStringList &all)
+int cancel(const Arguments &args, const db::DbSettings &)
 {
-    const Arguments args(all, {QStringLiteral("--json")});
     if (args.words().size() != 1)
-        return fail(BadInput, QStringLiteral("usage: velctl cancel RECEIPT [--json] [--config PATH]"));
+        return args.usage();
     const QString receipt = args.words().first();
-    if (!connectDatabase(all))
-        return DatabaseFailed;
     QSqlQuery q(database());
-    q.prepare(QStringLiteral("select count(*) from T_wyFKrec where F_code = :code"));
+    q.prepare(QStringLiteral("select F_XQname from T_wyFKrec where F_code = :code"));
     q.bindValue(QStringLiteral(":code"), receipt);
-    if (!q.exec() || !q.next())
+    if (!q.exec())
         return fail(DatabaseFailed, QStringLiteral("the receipts cannot be read"));
-    if (q.value(0).toInt() == 0)
+    if (!q.next())
         return fail(BadInput, QStringLiteral("there is no receipt %1").arg(receipt));
+    const QString area = q.value(0).toString();
     q.finish();
-    const RuleOutcome cancelled =
-        collection::ReceiptCancellation(database()).cancel(receipt, kOperator, QDate::currentDate());
+    if (!Session::current().areaScope().allows(area))
+        return fail(NotAllowed, WriteRefusals::areaOutOfScope());
+    const RuleOutcome cancelled = collection::ReceiptCancellation(database())
+                                      .cancel(receipt, Session::current().currentOperator(), QDate::currentDate());
     if (cancelled.status == RuleOutcome::Failed)
         return fail(DatabaseFailed, cancelled.message);
     if (!cancelled.isDone())

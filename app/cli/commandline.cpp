@@ -7,24 +7,46 @@
 #include "db/schemaversion.h"
 
 #include <QJsonDocument>
+#include <QTextStream>
 
 #include <cmath>
 #include <cstdio>
 
 namespace cli {
 
-Arguments::Arguments(const QStringList &arguments, const QStringList &switches)
+namespace {
+
+// The options every subcommand takes.
+const QStringList kCommonValues{QStringLiteral("--config"), QStringLiteral("--operator"),
+                                QStringLiteral("--password-file")};
+const QStringList kCommonSwitches{QStringLiteral("--password-stdin")};
+
+bool isOption(const QString &argument)
+{
+    return argument.startsWith(QLatin1String("--"));
+}
+
+}  // namespace
+
+Arguments::Arguments(const QStringList &arguments, const OptionSpec &spec) : m_all(arguments), m_spec(spec)
 {
     // arguments: program, subcommand, then the subcommand's own.
-    for (int i = 2; i < arguments.size(); ++i) {
+    for (int i = 2; i < arguments.size() && m_error.isEmpty(); ++i) {
         const QString &a = arguments.at(i);
-        if (!a.startsWith(QLatin1String("--"))) {
+        if (!isOption(a)) {
             m_words << a;
-        } else if (switches.contains(a) || i + 1 >= arguments.size()) {
-            m_options.insert(a, QString());
-        } else {
-            m_options.insert(a, arguments.at(++i));
+            continue;
         }
+        const bool takesValue = spec.values.contains(a) || kCommonValues.contains(a);
+        if (!takesValue && !spec.switches.contains(a) && !kCommonSwitches.contains(a))
+            m_error = QStringLiteral("unknown option %1").arg(a);
+        else if (m_options.contains(a))
+            m_error = QStringLiteral("%1 is given twice").arg(a);
+        // "--to --json" would otherwise make a folder named "--json".
+        else if (takesValue && (i + 1 >= arguments.size() || isOption(arguments.at(i + 1))))
+            m_error = QStringLiteral("%1 wants a value").arg(a);
+        else
+            m_options.insert(a, takesValue ? arguments.at(++i) : QString());
     }
 }
 
@@ -146,6 +168,68 @@ int fail(Exit code, const QString &message)
 {
     std::fprintf(stderr, "velctl: %s\n", qPrintable(message));
     return code;
+}
+
+int Arguments::usage(const QString &reason) const
+{
+    if (!reason.isEmpty())
+        std::fprintf(stderr, "velctl: %s\n", qPrintable(reason));
+    const QString login = m_spec.loginOptional ? QLatin1Char('[') + ScriptLogin::kUsage + QLatin1Char(']')
+                                               : ScriptLogin::kUsage;
+    std::fprintf(stderr, "usage: velctl %s %s [--config PATH]\n", qPrintable(m_spec.synopsis), qPrintable(login));
+    return BadInput;
+}
+
+ScriptLogin::Credentials Arguments::credentials() const
+{
+    return {text(QStringLiteral("--operator")), has(QStringLiteral("--password-stdin")),
+            text(QStringLiteral("--password-file"))};
+}
+
+namespace {
+
+QTextStream &standardInput()
+{
+    static QTextStream in(stdin);
+    return in;
+}
+
+}  // namespace
+
+int logIn(const Arguments &arguments, const QString &code, db::DbSettings *settings)
+{
+    // The password first: a login that cannot succeed costs no connection.
+    QString password, message;
+    if (const int unread = readPassword(arguments, &password))
+        return unread;
+    if (!connectDatabase(arguments.all(), settings))
+        return DatabaseFailed;
+    if (!ScriptLogin::logIn(arguments.credentials().operatorName, password, &message))
+        return fail(NotAllowed, message);
+    if (!ScriptLogin::permits(code, &message))
+        return fail(NotAllowed, message);
+    return Done;
+}
+
+int logInWhenGiven(const Arguments &arguments)
+{
+    if (!arguments.credentials().given())
+        return Done;
+    QString password, message;
+    if (const int unread = readPassword(arguments, &password))
+        return unread;
+    return ScriptLogin::logIn(arguments.credentials().operatorName, password, &message) ? Done
+                                                                                       : fail(NotAllowed, message);
+}
+
+int readPassword(const Arguments &arguments, QString *password)
+{
+    QString message;
+    const ScriptLogin::Result result =
+        ScriptLogin::readPassword(arguments.credentials(), standardInput(), password, &message);
+    if (result == ScriptLogin::Result::Ok)
+        return Done;
+    return fail(result == ScriptLogin::Result::BadInput ? BadInput : NotAllowed, message);
 }
 
 }  // namespace cli

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "access/rules/scriptlogin.h"
 #include "db/dbsettings.h"
 
 #include <QDate>
@@ -12,18 +13,35 @@
 namespace cli {
 
 // Exit codes every subcommand keeps, for scripts that test them.
-enum Exit { Done = 0, Refused = 1, BadInput = 2, DatabaseFailed = 3 };
+enum Exit { Done = 0, Refused = 1, BadInput = 2, DatabaseFailed = 3, NotAllowed = 4 };
+
+// What a subcommand takes besides what every one takes (--config PATH and the
+// login's options): its usage line, the options followed by a value and the
+// switches.
+struct OptionSpec {
+    QString synopsis;      // "bill --area NAME ..."
+    QStringList values;    // "--area"
+    QStringList switches;  // "--again"
+    bool loginOptional = false;   // the usage line shows the login in brackets
+};
 
 // The arguments after the subcommand's name: "--name value" options,
 // "--flag" switches and plain words, in the order typed.
 class Arguments {
 public:
-    // switches: the options that take no value.
-    Arguments(const QStringList &arguments, const QStringList &switches);
+    Arguments(const QStringList &arguments, const OptionSpec &spec);
+
+    // Empty when the arguments fit the subcommand; else what does not: an
+    // unknown option, one given twice, a value option without its value or
+    // with another option in its place.
+    const QString &error() const { return m_error; }
+    // The whole command line, program and subcommand included.
+    const QStringList &all() const { return m_all; }
 
     bool has(const QString &name) const { return m_options.contains(name); }
     QString text(const QString &name, const QString &fallback = QString()) const;
     const QStringList &words() const { return m_words; }
+    ScriptLogin::Credentials credentials() const;
 
     // A date typed as yyyy-MM-dd; an error for anything else, the fallback
     // when the option is absent.
@@ -31,9 +49,15 @@ public:
     // A plain decimal number; an error for letters, infinities and the like.
     std::optional<double> number(const QString &name, double fallback, QString *error) const;
 
+    // The usage line of the subcommand after the reason, on standard error; BadInput.
+    int usage(const QString &reason = QString()) const;
+
 private:
+    QStringList m_all;
+    OptionSpec m_spec;
     QMap<QString, QString> m_options;
     QStringList m_words;
+    QString m_error;
 };
 
 // Opens the database of the Config.ini the arguments name (--config PATH)
@@ -49,5 +73,15 @@ QSqlDatabase database();
 // object for scripts.
 void report(const Arguments &arguments, const QString &line, const QJsonObject &json);
 int fail(Exit code, const QString &message);
+
+// Connects, logs the operator of the arguments in and checks the permission
+// of the function with this code; Done, or the exit code with the reason
+// printed. The settings connected to go into *settings when given.
+int logIn(const Arguments &arguments, const QString &code, db::DbSettings *settings = nullptr);
+// For a subcommand that runs without an operator too: the login when the
+// arguments name one, on the database connected already.
+int logInWhenGiven(const Arguments &arguments);
+// The password of the arguments' login read, to hand on to another program.
+int readPassword(const Arguments &arguments, QString *password);
 
 }  // namespace cli

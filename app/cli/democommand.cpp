@@ -1,18 +1,18 @@
-// velctl demo: a demonstration estate in the configured database.
+// velctl demo: a demonstration estate in the configured database, only when
+// that database holds no business rows (a freshly installed one): no
+// subcommand empties a database that holds an office's data.
 
 #include "app/cli/commandline.h"
 #include "app/cli/commands.h"
 
-#include "collection/rules/reconciliation.h"
 #include "maintenance/rules/demoestate.h"
 
 #include <QElapsedTimer>
 
 namespace cli {
 
-int demo(const QStringList &all)
+int demo(const Arguments &args, const db::DbSettings &)
 {
-    const Arguments args(all, {QStringLiteral("--force"), QStringLiteral("--json")});
     maintenance::DemoRequest request;
     bool housesOk = true, monthsOk = true;
     if (args.has(QStringLiteral("--houses")))
@@ -20,22 +20,25 @@ int demo(const QStringList &all)
     if (args.has(QStringLiteral("--months")))
         request.months = args.text(QStringLiteral("--months")).toInt(&monthsOk);
     if (!housesOk || !monthsOk || !args.words().isEmpty())
-        return fail(BadInput, QStringLiteral("usage: velctl demo [--houses N] [--months M] [--force] [--config PATH]"));
-    request.replace = args.has(QStringLiteral("--force"));
+        return args.usage();
 
     bool created = false;
-    if (!connectCreatingDatabase(all, &created))
+    if (!connectCreatingDatabase(args.all(), &created))
         return DatabaseFailed;
+    if (const int refused = logInWhenGiven(args))
+        return refused;
+    bool ok = false;
+    const bool holdsData = maintenance::DemoEstate::holdsData(database(), &ok);
+    if (!ok)
+        return fail(DatabaseFailed, QStringLiteral("the database cannot be read"));
+    if (holdsData)
+        return fail(Refused, maintenance::DemoEstate::holdsDataMessage());
     QElapsedTimer clock;
     clock.start();
     maintenance::DemoSummary made;
     QString error;
-    if (!maintenance::DemoEstate().create(database(), request, &made, &error)) {
-        bool ok = false;
-        const bool full = maintenance::DemoEstate::holdsData(database(), &ok);
-        return fail(ok && full && !request.replace ? Refused : BadInput,
-                    full && !request.replace ? error + QStringLiteral(" (--force)") : error);
-    }
+    if (!maintenance::DemoEstate().create(database(), request, &made, &error))
+        return fail(BadInput, error);
     const qint64 seconds = clock.elapsed() / 1000;
     report(args,
            QStringLiteral("%1demonstration estate: %2 areas, %3 houses, %4 months billed (%5 fee records, %6 receipts), "

@@ -11,11 +11,10 @@
 
 namespace cli {
 
-int reconcile(const QStringList &all)
+int reconcile(const Arguments &args, const db::DbSettings &)
 {
-    const Arguments args(all, {QStringLiteral("--json")});
-    if (!connectDatabase(all))
-        return DatabaseFailed;
+    if (!args.words().isEmpty())
+        return args.usage();
     bool ok = false;
     const QStringList problems = collection::Reconciliation(database()).problems(&ok);
     if (!ok)

@@ -7,6 +7,7 @@
 
 #include "app/rules/appconfig.h"
 #include "maintenance/rules/databaserestore.h"
+#include "maintenance/rules/restoreaccess.h"
 
 #include <QSqlQuery>
 
@@ -14,15 +15,14 @@
 
 namespace cli {
 
-int restore(const QStringList &all)
+int restore(const Arguments &args, const db::DbSettings &settings)
 {
-    const Arguments args(all, {QStringLiteral("--end-sessions")});
-    if (args.words().size() != 1)
-        return fail(BadInput, QStringLiteral("usage: velctl restore FILE [--end-sessions] [--config PATH]"));
+    if (args.words().size() != 1 || !args.has(QStringLiteral("--access-code")))
+        return args.usage();
+    // The backup window's access code, asked besides the operator's permission.
+    if (!RestoreAccess::accepts(args.text(QStringLiteral("--access-code"))))
+        return fail(NotAllowed, RestoreAccess::refusal());
     const QString file = args.words().first();
-    db::DbSettings settings;
-    if (!connectDatabase(all, &settings))
-        return DatabaseFailed;
     // The safety copy goes where the backups go.
     QString folder;
     {
@@ -33,7 +33,7 @@ int restore(const QStringList &all)
     // The restore works on connections of its own; this one must not hold the database.
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
     if (folder.isEmpty())
-        folder = AppConfig(AppConfig::locate(all)).backupFolder();
+        folder = AppConfig(AppConfig::locate(args.all())).backupFolder();
     DatabaseRestore restore(settings, folder);
     QString reason, safetyCopy, aside;
     if (!restore.restore(file, args.has(QStringLiteral("--end-sessions")), &reason, &safetyCopy, &aside))

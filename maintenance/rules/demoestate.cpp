@@ -97,17 +97,10 @@ bool DemoEstate::holdsData(QSqlDatabase db, bool *ok)
     return false;
 }
 
-bool DemoEstate::clear(QSqlDatabase db, QString *error)
+QString DemoEstate::holdsDataMessage()
 {
-    db::TransactionGuard guard(db);
-    if (!guard.isActive())
-        return fail(error, guard.errorText());
-    for (const QString &table : businessTables()) {
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("delete from ") + table))
-            return fail(error, table + QStringLiteral(": ") + q.lastError().text());
-    }
-    return guard.commit() || fail(error, guard.errorText());
+    return QStringLiteral("the database holds data already; a demonstration goes only into a database without any "
+                          "(a new one: another Database= in a Config.ini of its own)");
 }
 
 bool DemoEstate::create(QSqlDatabase db, const DemoRequest &request, DemoSummary *summary, QString *error)
@@ -118,10 +111,8 @@ bool DemoEstate::create(QSqlDatabase db, const DemoRequest &request, DemoSummary
     const bool full = holdsData(db, &ok);
     if (!ok)
         return fail(error, db.lastError().text());
-    if (full && !request.replace)
-        return fail(error, QStringLiteral("the database holds data already; a demonstration replaces it only when asked to"));
-    if (full && !clear(db, error))
-        return false;
+    if (full)
+        return fail(error, holdsDataMessage());
 
     EstateSize size;
     // As many areas as fit the size, each of the same number of houses.

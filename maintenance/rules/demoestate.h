@@ -11,7 +11,6 @@ namespace maintenance {
 struct DemoRequest {
     int houses = 300;
     int months = 12;
-    bool replace = false;       // clear an estate that holds data first
     QDate today = QDate::currentDate();
 };
 
@@ -40,9 +39,11 @@ public:
     static QStringList businessTables();
     // True when any business table holds a row; *ok false when the database failed.
     static bool holdsData(QSqlDatabase db, bool *ok);
-    // Empties the business tables in one transaction.
-    static bool clear(QSqlDatabase db, QString *error);
+    // Why a database that holds data gets no demonstration.
+    static QString holdsDataMessage();
 
+    // Only into a database without business rows: a demonstration never
+    // mixes with an office's data, nor replaces it.
     bool create(QSqlDatabase db, const DemoRequest &request, DemoSummary *summary, QString *error);
 
 private:

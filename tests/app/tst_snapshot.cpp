@@ -3,6 +3,7 @@
 #include "app/rules/startup.h"
 #include "app/snapshot.h"
 #include "app/windowregistry.h"
+#include "db/connection.h"
 #include "db/databaseadmin.h"
 #include "dbtestmain.h"
 #include "testdatabase.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QRawFont>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -163,6 +165,27 @@ void TestSnapshot::programWritesLoginAndMainWindow()
     // start over an empty data folder made the database.
     const QString created = QStringLiteral("message (0): ") + Startup::kCreatedDatabase.section(QLatin1Char('%'), 0, 0);
     QCOMPARE(result.err.count(QStringLiteral("message (")), result.err.count(created));
+
+    // The pictures were drawn over a throwaway copy, with its made-up estate:
+    // the configured database holds no house and no log row, and the copy is gone.
+    QVERIFY2(result.out.contains(QStringLiteral("made-up estate")), qPrintable(result.out));
+    db::DbSettings configured = m_server;
+    if (!m_serverDatabase) {
+        configured.engine = db::Engine::Sqlite;
+        configured.database = QStringLiteral("snapdemo");
+        configured.sqliteFile = m_dir->filePath(QStringLiteral("data/snapdemo.db"));
+    }
+    QString error;
+    QVERIFY2(db::openConnection(configured, QStringLiteral("configured"), &error), qPrintable(error));
+    QSqlQuery q(QSqlDatabase::database(QStringLiteral("configured")));
+    QVERIFY(q.exec(QStringLiteral("select (select count(*) from T_FCinfo) + (select count(*) from LogRec)")) && q.next());
+    QCOMPARE(q.value(0).toInt(), 0);
+    if (m_serverDatabase) {
+        q.prepare(QStringLiteral("select count(*) from pg_database where datname like :copies"));
+        q.bindValue(QStringLiteral(":copies"), db::DatabaseAdmin(m_server).serverName() + QStringLiteral("_copy_%"));
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
 }
 
 void TestSnapshot::missingFolderIsRefused()

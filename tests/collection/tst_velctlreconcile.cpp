@@ -27,8 +27,12 @@ private:
 TestVelctlReconcile::Run TestVelctlReconcile::velctl(const QString &config)
 {
     QProcess p;
+    // As "admin", whose password is empty, given on standard input.
     p.start(qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/velctl"),
-            {QStringLiteral("reconcile"), QStringLiteral("--config"), config});
+            {QStringLiteral("reconcile"), QStringLiteral("--config"), config, QStringLiteral("--operator"),
+             QStringLiteral("admin"), QStringLiteral("--password-stdin")});
+    p.write("\n");
+    p.closeWriteChannel();
     if (!p.waitForFinished(60000))
         return {};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};

@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// "velctl restore FILE" on the database of a Config.ini: the same safe
+// "velctl restore FILE" by "admin" on the database of a Config.ini: the same safe
 // restore as the backup window, exit 0 when restored, 1 with the reason when
 // the file is refused.
 class TestVelctlRestore : public QObject {
@@ -29,8 +29,14 @@ private:
 
 TestVelctlRestore::Run TestVelctlRestore::velctl(const QStringList &arguments)
 {
+    // As "admin", whose password is empty, with the backup window's access code.
     QProcess p;
-    p.start(qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/velctl"), arguments);
+    p.start(qEnvironmentVariable("VELMORA_BIN_DIR") + QStringLiteral("/velctl"),
+            arguments
+                + QStringList{QStringLiteral("--operator"), QStringLiteral("admin"), QStringLiteral("--password-stdin"),
+                              QStringLiteral("--access-code"), QStringLiteral("528463")});
+    p.write("\n");
+    p.closeWriteChannel();
     if (!p.waitForFinished(120000))
         return {};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError())};

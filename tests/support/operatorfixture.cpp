@@ -1,5 +1,6 @@
 #include "operatorfixture.h"
 
+#include "access/rules/areascope.h"
 #include "access/rules/loginrules.h"
 #include "access/rules/session.h"
 #include "app/rules/appconfig.h"
@@ -32,16 +33,19 @@ bool OperatorFixture::databaseIsValid() const
     return m_db->isValid();
 }
 
-void OperatorFixture::addOperator(const QString &name, const QStringList &codes, const QString &password)
+void OperatorFixture::addOperator(const QString &name, const QStringList &codes, const QString &password,
+                                  const std::optional<QStringList> &areas, const QSqlDatabase &db)
 {
-    QSqlQuery q;
-    QVERIFY(q.prepare(QStringLiteral("insert into OperList(F_Name, F_PassWord, F_Flag, F_XQflag) "
-                                     "values(:name, :pass, 0, 0)")));
+    QSqlQuery q(db);
+    QVERIFY(q.prepare(QStringLiteral("insert into OperList(F_Name, F_PassWord, F_Flag, F_XQflag, F_XQname) "
+                                     "values(:name, :pass, 0, :restricted, :areas)")));
     q.bindValue(QStringLiteral(":name"), name);
     q.bindValue(QStringLiteral(":pass"), SavePass(password));
+    q.bindValue(QStringLiteral(":restricted"), areas ? 1 : 0);
+    q.bindValue(QStringLiteral(":areas"), areas ? AreaScope::formatList(*areas) : QString());
     QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
     for (const QString &code : codes) {
-        QSqlQuery grant;
+        QSqlQuery grant(db);
         QVERIFY(grant.prepare(QStringLiteral("insert into OperLimit(F_OperName, F_lmtName) "
                                              "select :name, F_name from Limits where F_code = :code")));
         grant.bindValue(QStringLiteral(":name"), name);

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 class AppConfig;
 class TdmData;
@@ -27,9 +29,11 @@ public:
     AppConfig *config() const { return m_config.get(); }
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
-    // Adds an enabled operator of every area with the functions of the given
-    // permission codes granted.
-    static void addOperator(const QString &name, const QStringList &codes, const QString &password = QString());
+    // Adds an enabled operator with the functions of the given permission
+    // codes granted, of every area, or with areas only of those areas.
+    static void addOperator(const QString &name, const QStringList &codes, const QString &password = QString(),
+                            const std::optional<QStringList> &areas = std::nullopt,
+                            const QSqlDatabase &db = QSqlDatabase::database());
     // Logs the operator in as at start-up, without the dialog.
     void logIn(const QString &name, const QString &password = QString());
 

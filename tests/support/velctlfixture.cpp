@@ -1,6 +1,7 @@
 #include "velctlfixture.h"
 
 #include "frozenfixture.h"
+#include "operatorfixture.h"
 #include "testdatabase.h"
 
 #include "app/rules/databasebuilder.h"
@@ -76,23 +77,46 @@ QString VelctlFixture::backupFolder() const
 
 VelctlFixture::Run VelctlFixture::velctl(const QStringList &arguments) const
 {
-    return runProgram(QStringLiteral("velctl"), arguments);
+    return velctlAs(QStringLiteral("admin"), QString(), arguments);
+}
+
+VelctlFixture::Run VelctlFixture::velctlAs(const QString &name, const QString &password,
+                                           const QStringList &arguments) const
+{
+    // The login before the subcommand's own arguments, so that these may end the line.
+    return run(arguments.mid(0, 1) + QStringList{QStringLiteral("--operator"), name, QStringLiteral("--password-stdin")}
+                   + arguments.mid(1),
+               password.toUtf8() + '\n');
+}
+
+VelctlFixture::Run VelctlFixture::run(const QStringList &arguments, const QByteArray &input) const
+{
+    return runProgram(QStringLiteral("velctl"), arguments, input);
 }
 
 VelctlFixture::Run VelctlFixture::velconf(const QStringList &arguments) const
 {
-    return runProgram(QStringLiteral("velconf"), arguments);
+    return runProgram(QStringLiteral("velconf"), arguments, QByteArray());
 }
 
-VelctlFixture::Run VelctlFixture::runProgram(const QString &name, const QStringList &arguments) const
+VelctlFixture::Run VelctlFixture::runProgram(const QString &name, const QStringList &arguments,
+                                             const QByteArray &input) const
 {
     QProcess p;
     p.start(qEnvironmentVariable("VELMORA_BIN_DIR") + QLatin1Char('/') + name,
-            arguments + QStringList{QStringLiteral("--config"), configPath()});
+            arguments.mid(0, 1) + QStringList{QStringLiteral("--config"), configPath()} + arguments.mid(1));
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(120000)) {
         p.kill();
         p.waitForFinished();
         return {};
     }
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+}
+
+void VelctlFixture::addOperator(const QString &name, const QString &password, const QStringList &codes,
+                                const std::optional<QStringList> &areas) const
+{
+    OperatorFixture::addOperator(name, codes, password, areas, db());
 }

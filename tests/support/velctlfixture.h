@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <optional>
+
 // A database of the test engine with a Config.ini naming it, as an office
 // sets one up for velctl: the program runs as a separate process on it, and
 // the test looks at what it stored through a connection of its own.
@@ -33,13 +35,22 @@ public:
         QString out;
         QString err;
     };
-    // velctl with the arguments and --config of this fixture.
+    // velctl with the arguments and --config of this fixture, logged in as
+    // "admin" (whose password is empty) through standard input.
     Run velctl(const QStringList &arguments) const;
-    // velconf likewise.
+    // The same as another operator.
+    Run velctlAs(const QString &name, const QString &password, const QStringList &arguments) const;
+    // velctl with exactly these arguments, --config after the subcommand, and
+    // this standard input.
+    Run run(const QStringList &arguments, const QByteArray &input = QByteArray()) const;
+    // An operator of this database (see OperatorFixture::addOperator).
+    void addOperator(const QString &name, const QString &password, const QStringList &codes,
+                     const std::optional<QStringList> &areas = std::nullopt) const;
+    // velconf with the arguments and --config of this fixture.
     Run velconf(const QStringList &arguments) const;
 
 private:
-    Run runProgram(const QString &name, const QStringList &arguments) const;
+    Run runProgram(const QString &name, const QStringList &arguments, const QByteArray &input) const;
 
     QTemporaryDir m_folder;
     db::DbSettings m_settings;
