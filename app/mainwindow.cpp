@@ -30,7 +30,7 @@
 #include <QStyle>
 #include <QTimer>
 
-const QString TFrmMain::kCaption = QStringLiteral("Korrin物业管理软件 ") + QStringLiteral("v2.25(网络版) ");
+const QString TFrmMain::kCaption = QStringLiteral("Korrin物业管理软件 ") + TfrmAboutInfo::versionText() + QLatin1Char(' ');
 const QString TFrmMain::kExitQuestion =
     QStringLiteral("真的要退出“") + QStringLiteral("Korrin物业管理软件 ") + QStringLiteral("”软件吗？");
 

@@ -6,6 +6,7 @@
 // input, 3 the database failed.
 
 #include "app/cli/commands.h"
+#include "app/rules/programversion.h"
 
 #include <QCoreApplication>
 
@@ -35,7 +36,7 @@ const Command kCommands[] = {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: velctl COMMAND [options] [--config PATH]\n");
+    std::fprintf(stderr, "usage: velctl COMMAND [options] [--config PATH]\n       velctl --version\n");
     for (const Command &c : kCommands)
         std::fprintf(stderr, "  velctl %s\n", c.synopsis);
     return 2;
@@ -45,6 +46,8 @@ int usage()
 
 int main(int argc, char **argv)
 {
+    if (printVersionIfAsked("velctl", argc, argv))
+        return 0;
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 2)

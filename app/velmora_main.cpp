@@ -6,6 +6,7 @@
 #include "app/mainwindow.h"
 #include "app/messagedialogs.h"
 #include "app/rules/programtitle.h"
+#include "app/rules/programversion.h"
 #include "app/snapshot.h"
 #include "app/splashwindow.h"
 #include "app/rules/startup.h"
@@ -61,6 +62,8 @@ int runConnectedClient(QApplication &app, const Startup &startup, std::unique_pt
 
 int main(int argc, char **argv)
 {
+    if (printVersionIfAsked("velmora", argc, argv))
+        return 0;
     // Pictures of the windows are made without a display.
     bool snapshot = false;
     const QString snapshotFolder = Snapshot::folderArgument(argc, argv, &snapshot);

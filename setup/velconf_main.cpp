@@ -1,5 +1,6 @@
 #include "app/messagedialogs.h"
 #include "app/rules/appconfig.h"
+#include "app/rules/programversion.h"
 #include "app/snapshot.h"
 #include "setup/tfrmconngl.h"
 #include "setup/velconfcommand.h"
@@ -29,6 +30,8 @@ bool wantsWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    if (printVersionIfAsked("velconf", argc, argv))
+        return 0;
     if (!wantsWindow(argc, argv)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("velconf"));
