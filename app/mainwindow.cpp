@@ -8,6 +8,7 @@
 #include "app/desktop.h"
 #include "app/formplacement.h"
 #include "app/rules/messages.h"
+#include "app/rules/programfolders.h"
 #include "app/rules/programtitle.h"
 #include "app/recordmanager/statuspanels.h"
 #include "app/tools.h"
@@ -230,7 +231,7 @@ void TFrmMain::createMenus()
             [] { DesktopTools::startTextEditor(); });
     tools->addSeparator();
     connect(addCommand(tools, QStringLiteral("N8"), QStringLiteral("帮助文件")), &QAction::triggered, this,
-            [] { DesktopTools::openHelp(QCoreApplication::applicationDirPath()); });
+            [] { DesktopTools::openHelp(ProgramFolders::ofRunningProgram().resourceFolder()); });
     connect(addCommand(tools, QStringLiteral("N7"), QStringLiteral("关于我们")), &QAction::triggered, this, [this] {
         TfrmAboutInfo about(this);
         DispFormPos(&about, FormPlacement::Dialog);

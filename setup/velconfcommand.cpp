@@ -37,7 +37,8 @@ QString VelconfCommand::usage()
         "                   users of the machine can read it\n"
         "  --sslmode MODE   with --configure: disable, allow, prefer (default), require,\n"
         "                   verify-ca or verify-full\n"
-        "  --config PATH    the Config.ini to use (default: beside the program)\n"
+        "  --config PATH    the Config.ini to use (default: beside the program, or, installed,\n"
+        "                   ~/.config/velmora/Config.ini)\n"
         "  --version        print the version\n");
 }
 

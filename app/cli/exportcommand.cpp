@@ -1,14 +1,13 @@
 // velctl export: a window's list as a spreadsheet or its printed report. The
-// windows live in the client, so the client beside velctl writes the file
+// windows live in the client, so the client (beside velctl, else on PATH) writes the file
 // without a display; velctl itself stays free of widgets.
 
 #include "app/cli/commandline.h"
 #include "app/cli/commands.h"
 
 #include "app/rules/appconfig.h"
+#include "app/rules/programfolders.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -23,7 +22,7 @@ int exportList(const QStringList &all)
     const QString suffix = QFileInfo(out).suffix().toLower();
     if (args.words().size() != 1 || (suffix != QLatin1String("xlsx") && suffix != QLatin1String("pdf")))
         return fail(BadInput, QStringLiteral("usage: velctl export WINDOW --out FILE.xlsx|FILE.pdf [--config PATH]"));
-    const QString client = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora"));
+    const QString client = ProgramFolders::ofRunningProgram().siblingProgram(QStringLiteral("velmora"));
     if (!QFileInfo(client).isExecutable())
         return fail(DatabaseFailed, QStringLiteral("the client %1 is not there to draw the window").arg(client));
 

@@ -3,6 +3,7 @@
 #include "app/rules/databasebuilder.h"
 #include "app/rules/databaseupgrade.h"
 #include "app/rules/messages.h"
+#include "app/rules/programfolders.h"
 #include "db/connection.h"
 
 #include <QCoreApplication>
@@ -102,7 +103,7 @@ bool Startup::failConnection(const QString &reason)
         m_closeSplash();
     if (ShowMess(kOfferSetup, MessQuestion) == AnswerYes) {
         // A missing setup tool is not reported: the program ends either way.
-        const QString program = QDir(m_programFolder).filePath(kSetupProgram);
+        const QString program = ProgramFolders(m_programFolder).siblingProgram(kSetupProgram);
         m_startProgram(program, {QStringLiteral("--config"), m_config.path()});
     }
     return false;
