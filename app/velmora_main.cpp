@@ -5,6 +5,7 @@
 #include "app/datamodule.h"
 #include "app/mainwindow.h"
 #include "app/messagedialogs.h"
+#include "app/programicon.h"
 #include "app/rules/programtitle.h"
 #include "app/rules/programversion.h"
 #include "app/snapshot.h"
@@ -76,6 +77,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     ProgramTitle::applyToApplication();
+    QApplication::setWindowIcon(programIcon());
     useMessageDialogs();
 
     if (snapshot)

@@ -11,6 +11,8 @@ packages=(
   fonts-wqy-zenhei
   postgresql postgresql-contrib
   unzip poppler-utils
+  # the icon's PNG sizes (scripts/render-icons.sh)
+  librsvg2-bin
 )
 
 missing=()

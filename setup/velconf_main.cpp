@@ -1,4 +1,5 @@
 #include "app/messagedialogs.h"
+#include "app/programicon.h"
 #include "app/rules/appconfig.h"
 #include "app/rules/programversion.h"
 #include "app/snapshot.h"
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velconf"));
     QApplication::setApplicationDisplayName(QStringLiteral("系统配置"));
+    QApplication::setWindowIcon(programIcon());
     useMessageDialogs();
     TFrmConnGl window(AppConfig::locate(QApplication::arguments()));
     if (snapshot) {
