@@ -71,7 +71,7 @@ bool Startup::connectDatabase()
 }
 
 // The embedded database needs no set-up: on the very first start, when the
-// data folder holds no database at all, it is created beside Config.ini and
+// data folder holds no database at all, it is created in that folder and
 // the user is told so. A missing file in a folder that has databases is a
 // mistyped name or a moved folder: it is reported like any failed connection
 // instead of opening an empty database whose admin has no password. A server
