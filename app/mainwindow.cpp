@@ -8,6 +8,7 @@
 #include "app/desktop.h"
 #include "app/formplacement.h"
 #include "app/rules/messages.h"
+#include "app/rules/programfolders.h"
 #include "app/rules/programtitle.h"
 #include "app/recordmanager/statuspanels.h"
 #include "app/tools.h"
@@ -30,7 +31,7 @@
 #include <QStyle>
 #include <QTimer>
 
-const QString TFrmMain::kCaption = QStringLiteral("Korrin物业管理软件 ") + QStringLiteral("v2.25(网络版) ");
+const QString TFrmMain::kCaption = QStringLiteral("Korrin物业管理软件 ") + TfrmAboutInfo::versionText() + QLatin1Char(' ');
 const QString TFrmMain::kExitQuestion =
     QStringLiteral("真的要退出“") + QStringLiteral("Korrin物业管理软件 ") + QStringLiteral("”软件吗？");
 
@@ -230,7 +231,7 @@ void TFrmMain::createMenus()
             [] { DesktopTools::startTextEditor(); });
     tools->addSeparator();
     connect(addCommand(tools, QStringLiteral("N8"), QStringLiteral("帮助文件")), &QAction::triggered, this,
-            [] { DesktopTools::openHelp(QCoreApplication::applicationDirPath()); });
+            [] { DesktopTools::openHelp(ProgramFolders::ofRunningProgram().resourceFolder()); });
     connect(addCommand(tools, QStringLiteral("N7"), QStringLiteral("关于我们")), &QAction::triggered, this, [this] {
         TfrmAboutInfo about(this);
         DispFormPos(&about, FormPlacement::Dialog);

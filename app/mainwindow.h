@@ -23,7 +23,7 @@ class WindowRegistry;
 class TFrmMain : public QMainWindow {
     Q_OBJECT
 public:
-    static const QString kCaption;       // "Korrin物业管理软件 v2.25(网络版) "
+    static const QString kCaption;       // "Korrin物业管理软件 v0.2.0(网络版) ", the suite's version
     static const QString kExitQuestion;  // "真的要退出“Korrin物业管理软件 ”软件吗？"
 
     // config: the run's Config.ini (may be null); registry: null for the program's.

@@ -1,12 +1,18 @@
 #include "app/toolsaboutinfo.h"
 
+#include "app/rules/programversion.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 const QString TfrmAboutInfo::kProductName = QStringLiteral("Korrin物业管理软件");
-const QString TfrmAboutInfo::kVersion = QStringLiteral("v2.25(网络版)");
+
+QString TfrmAboutInfo::versionText()
+{
+    return QStringLiteral("v%1(网络版)").arg(programVersion());
+}
 
 TfrmAboutInfo::TfrmAboutInfo(QWidget *parent) : QDialog(parent)
 {
@@ -17,7 +23,7 @@ TfrmAboutInfo::TfrmAboutInfo(QWidget *parent) : QDialog(parent)
     name->setObjectName(QStringLiteral("lblProduct"));
     name->setAlignment(Qt::AlignCenter);
     name->setStyleSheet(QStringLiteral("QLabel { font-size: 20px; font-weight: bold; color: #2f6ea5; }"));
-    auto *version = new QLabel(QStringLiteral("版本：") + kVersion, this);
+    auto *version = new QLabel(QStringLiteral("版本：") + versionText(), this);
     version->setObjectName(QStringLiteral("lblVersion"));
     version->setAlignment(Qt::AlignCenter);
     auto *note = new QLabel(QStringLiteral("小区物业收费、房产住户、报修与配件的综合管理。"), this);

@@ -9,5 +9,6 @@ public:
     explicit TfrmAboutInfo(QWidget *parent = nullptr);
 
     static const QString kProductName;   // "Korrin物业管理软件"
-    static const QString kVersion;       // "v2.25(网络版)"
+    // "v0.2.0(网络版)", with the suite's version.
+    static QString versionText();
 };

@@ -9,6 +9,7 @@
 
 #include "app/cli/commandline.h"
 #include "app/cli/commands.h"
+#include "app/rules/programversion.h"
 
 #include <QCoreApplication>
 
@@ -73,7 +74,7 @@ const QList<Command> &commands()
 
 int usage()
 {
-    std::fprintf(stderr, "usage: velctl COMMAND [options] [--config PATH]\n");
+    std::fprintf(stderr, "usage: velctl COMMAND [options] [--config PATH]\n       velctl --version\n");
     for (const Command &c : commands())
         std::fprintf(stderr, "  velctl %s %s\n", qPrintable(c.options.synopsis),
                      c.login == Login::WhenGiven ? "[LOGIN]" : "LOGIN");
@@ -85,6 +86,8 @@ int usage()
 
 int main(int argc, char **argv)
 {
+    if (printVersionIfAsked("velctl", argc, argv))
+        return 0;
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     if (arguments.size() < 2)

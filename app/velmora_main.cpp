@@ -5,7 +5,9 @@
 #include "app/datamodule.h"
 #include "app/mainwindow.h"
 #include "app/messagedialogs.h"
+#include "app/programicon.h"
 #include "app/rules/programtitle.h"
+#include "app/rules/programversion.h"
 #include "app/snapshot.h"
 #include "app/splashwindow.h"
 #include "app/rules/startup.h"
@@ -61,6 +63,8 @@ int runConnectedClient(QApplication &app, const Startup &startup, std::unique_pt
 
 int main(int argc, char **argv)
 {
+    if (printVersionIfAsked("velmora", argc, argv))
+        return 0;
     // Pictures of the windows are made without a display.
     bool snapshot = false;
     const QString snapshotFolder = Snapshot::folderArgument(argc, argv, &snapshot);
@@ -73,6 +77,7 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     ProgramTitle::applyToApplication();
+    QApplication::setWindowIcon(programIcon());
     useMessageDialogs();
 
     if (snapshot)

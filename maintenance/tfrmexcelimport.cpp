@@ -8,6 +8,7 @@
 #include "app/grid/pendingbatchmodel.h"
 #include "app/grid/tdlgeditcurlist.h"
 #include "app/rules/messages.h"
+#include "app/rules/programfolders.h"
 #include "maintenance/sheetmodel.h"
 
 #include <QAction>
@@ -112,7 +113,7 @@ TfrmExcelImport::TfrmExcelImport(const QString &table, QWidget *parent)
     };
     m_openDocument = [](const QString &path) { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 
-    m_sample->setText(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sample.xls")));
+    m_sample->setText(QDir(ProgramFolders::ofRunningProgram().resourceFolder()).filePath(QStringLiteral("sample.xls")));
     showStep(0);
 }
 

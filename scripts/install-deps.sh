@@ -11,6 +11,12 @@ packages=(
   fonts-wqy-zenhei
   postgresql postgresql-contrib
   unzip poppler-utils
+  # scripts/package.sh: CPack computes the package's dependencies with
+  # dpkg-shlibdeps and finds the programs among the files with file(1)
+  dpkg-dev file
+  # the icon's PNG sizes (scripts/render-icons.sh); the desktop entry and the
+  # manual pages are checked by the tests with these
+  librsvg2-bin desktop-file-utils man-db
 )
 
 missing=()

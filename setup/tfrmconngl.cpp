@@ -4,6 +4,7 @@
 #include "app/rules/databaseupgrade.h"
 #include "app/rules/messages.h"
 #include "app/rules/passwordcodec.h"
+#include "app/rules/programfolders.h"
 #include "db/databaseadmin.h"
 #include "setup/connectiontester.h"
 #include "setup/installer.h"
@@ -11,9 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -279,7 +278,7 @@ void TFrmConnGl::createLogin()
 void TFrmConnGl::closeTool()
 {
     if (m_startClient->isChecked()) {
-        const QString client = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora"));
+        const QString client = ProgramFolders::ofRunningProgram().siblingProgram(QStringLiteral("velmora"));
         m_startProgram(client, {QStringLiteral("--config"), m_configPath});
     }
     accept();

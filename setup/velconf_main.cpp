@@ -1,5 +1,7 @@
 #include "app/messagedialogs.h"
+#include "app/programicon.h"
 #include "app/rules/appconfig.h"
+#include "app/rules/programversion.h"
 #include "app/snapshot.h"
 #include "setup/tfrmconngl.h"
 #include "setup/velconfcommand.h"
@@ -29,6 +31,8 @@ bool wantsWindow(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    if (printVersionIfAsked("velconf", argc, argv))
+        return 0;
     if (!wantsWindow(argc, argv)) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("velconf"));
@@ -47,6 +51,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velconf"));
     QApplication::setApplicationDisplayName(QStringLiteral("系统配置"));
+    QApplication::setWindowIcon(programIcon());
     useMessageDialogs();
     TFrmConnGl window(AppConfig::locate(QApplication::arguments()));
     if (snapshot) {

@@ -21,6 +21,7 @@ QString VelconfCommand::usage()
         "       velconf --configure [--driver sqlite|postgres] [--server HOST[:PORT]] [--database NAME]\n"
         "                           [--user NAME] [--password-stdin | --password TEXT]\n"
         "                           [--sslmode MODE] [--config PATH]\n"
+        "       velconf --version\n"
         "\n"
         "  --install        create the database Config.ini names, with its tables and seed rows\n"
         "  --replace        with --install: move an existing database of that name aside\n"
@@ -36,7 +37,9 @@ QString VelconfCommand::usage()
         "                   users of the machine can read it\n"
         "  --sslmode MODE   with --configure: disable, allow, prefer (default), require,\n"
         "                   verify-ca or verify-full\n"
-        "  --config PATH    the Config.ini to use (default: beside the program)\n");
+        "  --config PATH    the Config.ini to use (default: beside the program, or, installed,\n"
+        "                   ~/.config/velmora/Config.ini)\n"
+        "  --version        print the version\n");
 }
 
 int VelconfCommand::run(const QStringList &arguments)

@@ -1,5 +1,5 @@
 // velctl export: a window's list as a spreadsheet or its printed report. The
-// windows live in the client, so the client beside velctl writes the file
+// windows live in the client, so the client (beside velctl, else on PATH) writes the file
 // without a display; velctl itself stays free of widgets. The client logs the
 // operator in and checks the window's own permission; the password reaches it
 // on its standard input, never on its command line.
@@ -8,9 +8,8 @@
 #include "app/cli/commands.h"
 
 #include "app/rules/appconfig.h"
+#include "app/rules/programfolders.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -25,7 +24,7 @@ int exportList(const Arguments &args, const db::DbSettings &)
     QString password;
     if (const int unread = readPassword(args, &password))
         return unread;
-    const QString client = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("velmora"));
+    const QString client = ProgramFolders::ofRunningProgram().siblingProgram(QStringLiteral("velmora"));
     if (!QFileInfo(client).isExecutable())
         return fail(DatabaseFailed, QStringLiteral("the client %1 is not there to draw the window").arg(client));
 

@@ -5,8 +5,8 @@
 #include "app/report/reportpages.h"
 #include "app/report/reportpreviewdialog.h"
 #include "app/report/reporttemplatefile.h"
+#include "app/rules/programfolders.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -35,7 +35,7 @@ QString reportTemplateDir()
 {
     if (!g_templateDir.isEmpty())
         return g_templateDir;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("Qr"));
+    return QDir(ProgramFolders::ofRunningProgram().resourceFolder()).filePath(QStringLiteral("Qr"));
 }
 
 void setReportTemplateDir(const QString &dir)

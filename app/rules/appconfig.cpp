@@ -1,12 +1,11 @@
 #include "app/rules/appconfig.h"
 
 #include "app/rules/passwordcodec.h"
+#include "app/rules/programfolders.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 namespace {
 
@@ -14,7 +13,6 @@ const QString kDBconn = QStringLiteral("DBconn");
 const QString kConfig = QStringLiteral("Config");
 const QString kConfigLower = QStringLiteral("config");
 const QString kSetup = QStringLiteral("setup");
-const QString kIniName = QStringLiteral("Config.ini");
 
 bool fail(QString *error, const QString &text)
 {
@@ -49,16 +47,15 @@ QString AppConfig::configArgument(const QStringList &arguments)
 
 QString AppConfig::locate(const QStringList &arguments)
 {
+    return locate(arguments, ProgramFolders::ofRunningProgram());
+}
+
+QString AppConfig::locate(const QStringList &arguments, const ProgramFolders &folders)
+{
     const QString given = configArgument(arguments);
     if (!given.isEmpty())
         return QFileInfo(given).absoluteFilePath();
-    const QDir programDir(QCoreApplication::applicationDirPath());
-    const QString beside = programDir.filePath(kIniName);
-    if (QFileInfo::exists(beside) || QFileInfo(programDir.absolutePath()).isWritable())
-        return beside;
-    // An installed program folder is read-only: keep the settings with the user.
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
-        .filePath(QStringLiteral("velmora/") + kIniName);
+    return folders.defaultConfigFile();
 }
 
 bool AppConfig::load(QString *error)
@@ -148,7 +145,8 @@ QString AppConfig::configFolder() const
 
 QString AppConfig::dataFolder() const
 {
-    return QDir(configFolder()).filePath(QStringLiteral("data"));
+    const bool usersOwn = QDir::cleanPath(configFolder()) == QDir::cleanPath(ProgramFolders::userConfigFolder());
+    return QDir(usersOwn ? ProgramFolders::userDataFolder() : configFolder()).filePath(QStringLiteral("data"));
 }
 
 QString AppConfig::backupFolder() const

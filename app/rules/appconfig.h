@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class ProgramFolders;
+
 // The settings of Config.ini as both programs see them: the connection
 // (DBconn), the client's own values (Config/CurOperName, config/ibak) and the
 // setup tool's (config/user, setup/...). Values are read on demand from the
@@ -16,6 +18,11 @@
 // ("sa") and DBconn/sslmode whether PostgreSQL talks over TLS ("prefer"). An SQLite database is the file data/<database lower-cased>.db in the
 // folder of Config.ini; a PostgreSQL server is "host" or "host:port", where
 // "(Local)" and "." mean this machine.
+//
+// The data folder lies beside Config.ini, except for the user's own
+// Config.ini (~/.config/velmora), whose data folder is the user's
+// (~/.local/share/velmora/data): the installed programs' settings and
+// database, whichever program reads that file and however it was named.
 class AppConfig {
 public:
     // The two programs differ only in the database name they assume.
@@ -31,10 +38,10 @@ public:
 
     explicit AppConfig(const QString &path = QString(), Program program = Program::Client);
 
-    // Where Config.ini is: the path after --config when given; otherwise beside
-    // the program file, or, when that folder cannot be written and holds no
-    // Config.ini, in the user's configuration folder.
+    // Where Config.ini is: the path after --config when given; otherwise the
+    // default of the program's folders (ProgramFolders::defaultConfigFile).
     static QString locate(const QStringList &arguments);
+    static QString locate(const QStringList &arguments, const ProgramFolders &folders);
     // The value after --config (or --config=PATH), empty when not given.
     static QString configArgument(const QStringList &arguments);
 
@@ -67,7 +74,7 @@ public:
 
     // The folder of Config.ini and the folders derived from it.
     QString configFolder() const;
-    QString dataFolder() const;       // <config folder>/data
+    QString dataFolder() const;       // <config folder>/data, or the user's (above)
     QString backupFolder() const;     // <data folder>/backup
     // The SQLite file of the configured database; empty when the name is blank
     // or cannot be a file name.

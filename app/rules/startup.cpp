@@ -3,6 +3,7 @@
 #include "app/rules/databasebuilder.h"
 #include "app/rules/databaseupgrade.h"
 #include "app/rules/messages.h"
+#include "app/rules/programfolders.h"
 #include "db/connection.h"
 
 #include <QCoreApplication>
@@ -70,7 +71,7 @@ bool Startup::connectDatabase()
 }
 
 // The embedded database needs no set-up: on the very first start, when the
-// data folder holds no database at all, it is created beside Config.ini and
+// data folder holds no database at all, it is created in that folder and
 // the user is told so. A missing file in a folder that has databases is a
 // mistyped name or a moved folder: it is reported like any failed connection
 // instead of opening an empty database whose admin has no password. A server
@@ -102,7 +103,7 @@ bool Startup::failConnection(const QString &reason)
         m_closeSplash();
     if (ShowMess(kOfferSetup, MessQuestion) == AnswerYes) {
         // A missing setup tool is not reported: the program ends either way.
-        const QString program = QDir(m_programFolder).filePath(kSetupProgram);
+        const QString program = ProgramFolders(m_programFolder).siblingProgram(kSetupProgram);
         m_startProgram(program, {QStringLiteral("--config"), m_config.path()});
     }
     return false;

@@ -32,7 +32,7 @@ public:
     static const QString kSetupProgram;    // "velconf"
     static const QString kCreatedDatabase; // "已创建新的数据库：%1 ..." (the file)
 
-    // programFolder: where the setup tool lies; empty means the folder of this program.
+    // programFolder: where the setup tool is looked for before PATH; empty means the folder of this program.
     explicit Startup(const QString &configPath, const QString &programFolder = QString());
 
     // The splash line; called with each new text.

@@ -1,6 +1,7 @@
 #include "access/rules/permissioncatalog.h"
 #include "access/rules/session.h"
 #include "app/rules/appconfig.h"
+#include "app/rules/programversion.h"
 #include "app/datamodule.h"
 #include "app/desktop.h"
 #include "app/mainwindow.h"
@@ -131,7 +132,7 @@ void TestMainWindow::firstShowing()
     QTRY_VERIFY(window.desktop());
 
     // The maximised desktop adds its own caption, as children of a frame do.
-    QVERIFY(window.windowTitle().startsWith(QStringLiteral("Korrin物业管理软件 v2.25(网络版) ")));
+    QVERIFY(window.windowTitle().startsWith(QStringLiteral("Korrin物业管理软件 v%1(网络版) ").arg(programVersion())));
     QCOMPARE(window.mdiArea()->subWindowList().size(), 1);
     QCOMPARE(window.desktop()->windowTitle(), QStringLiteral("桌面"));
     QStringList tabs;
@@ -410,7 +411,7 @@ void TestMainWindow::aboutBox()
     window.findChild<QAction *>(QStringLiteral("N7"))->trigger();
     QCOMPARE(caption, QStringLiteral("关于我们"));
     QVERIFY(text.contains(QStringLiteral("Korrin物业管理软件")));
-    QVERIFY(text.contains(QStringLiteral("v2.25")));
+    QVERIFY(text.contains(QStringLiteral("v") + programVersion()));
     QVERIFY(!QApplication::activeModalWidget());
 }
 
