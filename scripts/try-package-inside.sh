@@ -71,16 +71,16 @@ step "velctl demo --houses 50 --months 3"
 as_user velctl demo --houses 50 --months 3
 
 step "velctl reconcile"
-reconciled=$(as_user velctl reconcile) || fail "velctl reconcile: $reconciled"
+reconciled=$(echo | as_user velctl reconcile --operator admin --password-stdin) || fail "velctl reconcile: $reconciled"
 echo "$reconciled"
 [ "$reconciled" = "0 problems" ] || fail "reconcile found problems"
 
 step "velctl backup"
-as_user velctl backup
+echo | as_user velctl backup --operator admin --password-stdin
 ls "$home"/.local/share/velmora/data/backup/dp*.back >/dev/null || fail "no backup in ~/.local/share/velmora/data/backup"
 
 step "velctl export (velctl starts the client)"
-as_user velctl export TfrmWYQKbillTJ --out "$home/bills.xlsx"
+echo | as_user velctl export TfrmWYQKbillTJ --out "$home/bills.xlsx" --operator admin --password-stdin
 [ -s "$home/bills.xlsx" ] || fail "no bills.xlsx"
 
 step "velmora --snapshot"
