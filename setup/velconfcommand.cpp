@@ -1,5 +1,6 @@
 #include "setup/velconfcommand.h"
 
+#include "access/rules/scriptlogin.h"
 #include "app/rules/appconfig.h"
 #include "app/rules/databaseupgrade.h"
 #include "app/rules/passwordcodec.h"
@@ -130,24 +131,11 @@ int VelconfCommand::run(const QStringList &arguments)
     return o.ok ? 0 : 1;
 }
 
-bool VelconfCommand::readPasswordLine(QString *password)
-{
-    if (!m_in)
-        return false;
-    QString line = m_in->readLine();
-    if (line.isNull())
-        return false;
-    if (line.endsWith(QLatin1Char('\r')))
-        line.chop(1);
-    *password = line;
-    return true;
-}
-
 int VelconfCommand::writeConnection(const QString &path, const QCommandLineParser &parser,
                                     const QList<QCommandLineOption> &keys, bool passwordFromInput)
 {
     QString password;
-    if (passwordFromInput && !readPasswordLine(&password)) {
+    if (passwordFromInput && (!m_in || !ScriptLogin::readLine(*m_in, &password))) {
         m_err << "--password-stdin: no password line on standard input; nothing was changed\n";
         return 1;
     }

@@ -26,8 +26,6 @@ public:
 private:
     int writeConnection(const QString &path, const QCommandLineParser &parser,
                         const QList<QCommandLineOption> &keys, bool passwordFromInput);
-    // One line of the input without its line end; false when there is none.
-    bool readPasswordLine(QString *password);
 
     QTextStream &m_out;
     QTextStream &m_err;
