@@ -26,7 +26,7 @@ enum class Login {
 
 struct Command {
     const char *name;
-    cli::OptionSpec options;
+    cli::OptionSet options;
     Login login;
     const char *actionCode;   // the permission code of the window that does the same work
     cli::Run run;
@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     for (const Command &c : commands()) {
         if (arguments.at(1) != QLatin1String(c.name))
             continue;
-        cli::OptionSpec options = c.options;
+        cli::OptionSet options = c.options;
         options.loginOptional = c.login == Login::WhenGiven;
         const cli::Arguments args(arguments, options);
         if (!args.error().isEmpty())

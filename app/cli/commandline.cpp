@@ -28,7 +28,7 @@ bool isOption(const QString &argument)
 
 }  // namespace
 
-Arguments::Arguments(const QStringList &arguments, const OptionSpec &spec) : m_all(arguments), m_spec(spec)
+Arguments::Arguments(const QStringList &arguments, const OptionSet &options) : m_all(arguments), m_allowed(options)
 {
     // arguments: program, subcommand, then the subcommand's own.
     for (int i = 2; i < arguments.size() && m_error.isEmpty(); ++i) {
@@ -37,8 +37,8 @@ Arguments::Arguments(const QStringList &arguments, const OptionSpec &spec) : m_a
             m_words << a;
             continue;
         }
-        const bool takesValue = spec.values.contains(a) || kCommonValues.contains(a);
-        if (!takesValue && !spec.switches.contains(a) && !kCommonSwitches.contains(a))
+        const bool takesValue = options.values.contains(a) || kCommonValues.contains(a);
+        if (!takesValue && !options.switches.contains(a) && !kCommonSwitches.contains(a))
             m_error = QStringLiteral("unknown option %1").arg(a);
         else if (m_options.contains(a))
             m_error = QStringLiteral("%1 is given twice").arg(a);
@@ -174,9 +174,9 @@ int Arguments::usage(const QString &reason) const
 {
     if (!reason.isEmpty())
         std::fprintf(stderr, "velctl: %s\n", qPrintable(reason));
-    const QString login = m_spec.loginOptional ? QLatin1Char('[') + ScriptLogin::kUsage + QLatin1Char(']')
+    const QString login = m_allowed.loginOptional ? QLatin1Char('[') + ScriptLogin::kUsage + QLatin1Char(']')
                                                : ScriptLogin::kUsage;
-    std::fprintf(stderr, "usage: velctl %s %s [--config PATH]\n", qPrintable(m_spec.synopsis), qPrintable(login));
+    std::fprintf(stderr, "usage: velctl %s %s [--config PATH]\n", qPrintable(m_allowed.synopsis), qPrintable(login));
     return BadInput;
 }
 

@@ -18,7 +18,7 @@ enum Exit { Done = 0, Refused = 1, BadInput = 2, DatabaseFailed = 3, NotAllowed 
 // What a subcommand takes besides what every one takes (--config PATH and the
 // login's options): its usage line, the options followed by a value and the
 // switches.
-struct OptionSpec {
+struct OptionSet {
     QString synopsis;      // "bill --area NAME ..."
     QStringList values;    // "--area"
     QStringList switches;  // "--again"
@@ -29,7 +29,7 @@ struct OptionSpec {
 // "--flag" switches and plain words, in the order typed.
 class Arguments {
 public:
-    Arguments(const QStringList &arguments, const OptionSpec &spec);
+    Arguments(const QStringList &arguments, const OptionSet &options);
 
     // Empty when the arguments fit the subcommand; else what does not: an
     // unknown option, one given twice, a value option without its value or
@@ -54,7 +54,7 @@ public:
 
 private:
     QStringList m_all;
-    OptionSpec m_spec;
+    OptionSet m_allowed;
     QMap<QString, QString> m_options;
     QStringList m_words;
     QString m_error;
