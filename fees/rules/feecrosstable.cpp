@@ -130,8 +130,13 @@ BoundStatement crossStatement(const Request &request, const QString &source, con
     s.append(request.criteria.sql, request.criteria.binds);
     s.append(QStringLiteral(") fee group by ") + groups + QLatin1Char(' '));
     if (request.minTotal) {
+        // Every amount has at most four decimals, so the exact sum reaches the
+        // threshold whenever the binary one falls short of it by less than half
+        // a ten-thousandth (ten bills of 10.10 add up to 100.99999999999999).
         const QString holder = QStringLiteral(":ctMinTotal");
-        s.append(QStringLiteral("having sum(F_amount) >= ") + holder + QLatin1Char(' '), {{holder, *request.minTotal}});
+        const double halfUnit = 0.5 / double(Money::kScale);
+        s.append(QStringLiteral("having sum(F_amount) >= ") + holder + QLatin1Char(' '),
+                 {{holder, request.minTotal->toDouble() - halfUnit}});
     }
     return s;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/rules/areascope.h"
+#include "app/rules/money.h"
 #include "app/rules/boundstatement.h"
 
 #include <QDate>
@@ -39,7 +40,7 @@ struct Request {
     // Payable-fee detail: one row per household and payment deadline.
     bool perDeadline = false;
     // Payable-fee detail: only rows whose total is at least this.
-    std::optional<double> minTotal;
+    std::optional<Money> minTotal;
 };
 
 // Payable fees (every record, paid or not): rows of tempFYrec per household

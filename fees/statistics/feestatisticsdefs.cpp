@@ -99,7 +99,7 @@ StatisticsWindowDef FeeStatisticsDefs::detail()
         r.scope = Session::current().areaScope();
         r.perDeadline = true;
         if (q.values.contains(QStringLiteral("minTotal")))
-            r.minTotal = q.values.value(QStringLiteral("minTotal")).toDouble();
+            r.minTotal = Money::fromVariant(q.values.value(QStringLiteral("minTotal")));
         if (q.values.contains(QStringLiteral("dueBy")))
             r.criteria.append(QStringLiteral(" and F_SFdate <= :dueBy "),
                               {{QStringLiteral(":dueBy"), q.values.value(QStringLiteral("dueBy"))}});

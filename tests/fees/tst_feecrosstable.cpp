@@ -155,10 +155,19 @@ void TestFeeCrossTable::payableDetailPerDeadlineAndItsLimits()
     q.finish();
 
     // "应交费用超过": rows whose total reaches the amount.
-    r.minTotal = 100;
+    r.minTotal = Money::fromCents(10000);
     QVERIFY2(ct::fillPayable(db, r, &error), qPrintable(error));
     QCOMPARE(rows(db, QStringLiteral("select F_FZcode, F_XQname, F_SZ1, F_SZ16, F_totalPrice from tempFYrec")),
              QStringList{"101:阳光小区:100:50:150"});
+    // Ten bills of 10.10 owe 101 exactly, though their binary sum falls short.
+    for (int i = 0; i < 10; ++i)
+        addRecord(m_estate.h3, item(2), 10.10, {2026, 12, 16});
+    r.minTotal = Money::fromCents(10100);
+    QVERIFY2(ct::fillPayable(db, r, &error), qPrintable(error));
+    QCOMPARE(rows(db, QStringLiteral("select F_FZcode from tempFYrec order by F_FZcode")), (QStringList{"101", "201"}));
+    r.minTotal = Money::fromUnits(1010001);
+    QVERIFY2(ct::fillPayable(db, r, &error), qPrintable(error));
+    QCOMPARE(rows(db, QStringLiteral("select F_FZcode from tempFYrec")), QStringList{"101"});
 
     // A filter on the deadline and a text filter, both bound.
     r.minTotal.reset();
