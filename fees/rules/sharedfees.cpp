@@ -120,13 +120,16 @@ void split(PendingBatch &shares, double usage, double cost, Split what)
     const int n = shares.rowCount();
     if (n == 0)
         return;
-    const QList<double> usageShares = SharedFeeSplit::shares(usage, n);
-    const QList<double> costShares = SharedFeeSplit::shares(cost, n);
+    // A figure beyond any amount is not split; saving refuses it.
+    const std::optional<Money> usageFigure = Money::fromDouble(usage);
+    const std::optional<Money> costFigure = Money::fromDouble(cost);
+    const QList<Money> usageShares = SharedFeeSplit::shares(usageFigure.value_or(Money()), n);
+    const QList<Money> costShares = SharedFeeSplit::shares(costFigure.value_or(Money()), n);
     for (int row = 0; row < n; ++row) {
-        if (what != Split::Cost)
-            shares.setValue(row, QStringLiteral("F_amount"), usageShares.at(row));
-        if (what != Split::Usage)
-            shares.setValue(row, QStringLiteral("F_totalPrice"), costShares.at(row));
+        if (what != Split::Cost && usageFigure)
+            shares.setValue(row, QStringLiteral("F_amount"), usageShares.at(row).toDouble());
+        if (what != Split::Usage && costFigure)
+            shares.setValue(row, QStringLiteral("F_totalPrice"), costShares.at(row).toDouble());
     }
 }
 

@@ -7,6 +7,8 @@
 #include "sharedfeefixture.h"
 #include "testdatabase.h"
 
+#include <QRandomGenerator>
+
 #include <cmath>
 
 using namespace fees;
@@ -24,6 +26,7 @@ private slots:
 
     void splitAddsUpToTheHundredth_data();
     void splitAddsUpToTheHundredth();
+    void splitOfAnyTotalAddsUpExactly();
     void serialGrowsADigitInsteadOfWrapping_data();
     void serialGrowsADigitInsteadOfWrapping();
     void chooserExcludesListedHousesNotTheirRoomCodes();
@@ -118,16 +121,34 @@ void TestSharedFeeRules::splitAddsUpToTheHundredth()
 {
     QFETCH(double, total);
     QFETCH(QList<double>, shares);
-    const QList<double> split = SharedFeeSplit::shares(total, int(shares.size()));
+    const QList<Money> split = SharedFeeSplit::shares(*Money::fromDouble(total), int(shares.size()));
     QCOMPARE(split.size(), shares.size());
-    double sum = 0;
-    for (int i = 0; i < split.size(); ++i) {
-        QVERIFY2(std::abs(split.at(i) - shares.at(i)) < 1e-9,
-                 qPrintable(QStringLiteral("share %1: %2").arg(i).arg(split.at(i), 0, 'g', 17)));
-        sum += split.at(i);
+    for (int i = 0; i < split.size(); ++i)
+        QVERIFY2(split.at(i) == *Money::fromDouble(shares.at(i)),
+                 qPrintable(QStringLiteral("share %1: %2").arg(i).arg(split.at(i).toString(4))));
+    QVERIFY(SharedFeeSplit::shares(*Money::fromDouble(total), 0).isEmpty());
+}
+
+// Seeded random totals, from a ten-thousandth to the largest amount, over 1
+// to 500 households: the shares add up to the total exactly and differ by
+// at most a cent, beside what the first household takes below a cent.
+void TestSharedFeeRules::splitOfAnyTotalAddsUpExactly()
+{
+    QRandomGenerator random(20261213);
+    for (int round = 0; round < 20000; ++round) {
+        const qint64 units = qint64(random.bounded(quint64(Money::kMaxUnits) + 1)) >> random.bounded(50);
+        const Money total = Money::fromUnits(random.bounded(4) == 0 ? -units : units);
+        const int n = 1 + int(random.bounded(500));
+        const QList<Money> split = SharedFeeSplit::shares(total, n);
+        Money sum;
+        for (const Money &share : split)
+            sum += share;
+        QVERIFY2(sum == total, qPrintable(QStringLiteral("%1 over %2").arg(total.toString(4)).arg(n)));
+        if (n > 1) {
+            const qint64 spread = std::llabs(split.at(1).units() - split.last().units());
+            QVERIFY2(spread <= Money::kScale / 100, qPrintable(QStringLiteral("%1 over %2").arg(total.toString(4)).arg(n)));
+        }
     }
-    QVERIFY2(std::abs(sum - total) < 1e-9, qPrintable(QString::number(sum, 'g', 17)));
-    QVERIFY(SharedFeeSplit::shares(total, 0).isEmpty());
 }
 
 void TestSharedFeeRules::serialGrowsADigitInsteadOfWrapping_data()
