@@ -1,10 +1,13 @@
 #include "maintenance/rules/importvalue.h"
 
+#include "app/rules/money.h"
+
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -90,6 +93,13 @@ QVariant ImportValue::convert(const QVariant &cell, const db::ColumnDef &column,
         double value = ok ? cell.toDouble() : cell.toString().trimmed().toDouble(&ok);
         if (!ok || !std::isfinite(value)) {
             *problem = Problem::NotNumber;
+            return QVariant();
+        }
+        const bool whole = column.type == db::ColumnType::Int || column.type == db::ColumnType::Bit;
+        const double largest = whole ? double(std::numeric_limits<qint32>::max())
+                                     : double(Money::kMaxUnits) / double(Money::kScale);
+        if (std::fabs(value) > largest) {
+            *problem = Problem::OutOfRange;
             return QVariant();
         }
         if (column.type == db::ColumnType::Float || column.type == db::ColumnType::Numeric)

@@ -30,6 +30,9 @@ QString refusalText(int sheetRow, const QString &caption, const QString &value, 
     case ImportValue::Problem::TooLong:
         why = QStringLiteral("超过%1个字").arg(width);
         break;
+    case ImportValue::Problem::OutOfRange:
+        why = QStringLiteral("超出范围");
+        break;
     case ImportValue::Problem::None:
         break;
     }

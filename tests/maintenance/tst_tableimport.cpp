@@ -127,6 +127,13 @@ void TestTableImport::valueForItsColumn_data()
     QTest::newRow("empty number") << QVariant(QStringLiteral("  ")) << number << nothing << none;
     QTest::newRow("number with a unit")
         << QVariant(QStringLiteral("12平方")) << number << nothing << int(ImportValue::Problem::NotNumber);
+    const int outOfRange = int(ImportValue::Problem::OutOfRange);
+    QTest::newRow("largest amount") << QVariant(99999999999.9999) << number << QVariant(99999999999.9999) << none;
+    QTest::newRow("beyond any amount") << QVariant(1e11) << number << nothing << outOfRange;
+    QTest::newRow("1e300 as text") << QVariant(QStringLiteral("1e300")) << number << nothing << outOfRange;
+    QTest::newRow("negative beyond any amount") << QVariant(-1e12) << number << nothing << outOfRange;
+    QTest::newRow("whole number beyond 32 bits")
+        << QVariant(3e9) << int(db::ColumnType::Int) << nothing << outOfRange;
     QTest::newRow("date with dashes") << QVariant(QStringLiteral("2024-03-01")) << date << QVariant(QDate(2024, 3, 1))
                                       << none;
     QTest::newRow("date with slashes") << QVariant(QStringLiteral("2024/3/1")) << date << QVariant(QDate(2024, 3, 1))
