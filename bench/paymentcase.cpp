@@ -51,15 +51,15 @@ bool bare(QSqlDatabase db, const collection::PaymentRequest &r, const QString &c
              QStringLiteral("insert into T_wyFKrec(F_mainID,F_LDcode,F_XQname,F_FZcode,F_FZname,F_QFnum,F_QFprice,"
                             "F_XDnum,F_FKprice,F_bankPrice,F_YSprice,F_YHprice,F_SKtype,F_SKprice,F_ZLprice,F_memo1,"
                             "F_code,F_JFdate,F_OperName) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-             {r.household, r.building, r.area, r.room, r.owner, r.listedCount, r.listedTotal, kRecords,
-              r.selectedTotal, r.balance, r.due, r.discount, r.method, r.tendered, r.change, r.memo, code, r.paidOn,
-              r.operatorName},
+             {r.household, r.building, r.area, r.room, r.owner, r.listedCount, r.listedTotal.toDouble(), kRecords,
+              r.selectedTotal.toDouble(), r.balance.toDouble(), r.selectedTotal.toDouble(), r.discount.toDouble(),
+              r.method, r.tendered.toDouble(), 0.0, r.memo, code, r.paidOn, r.operatorName},
              error)
         || !run(db,
                 QStringLiteral("insert into T_moneyTrail(F_time,F_OperName,F_mainID,F_receipt,F_kind,F_amount) "
                                "values(?,?,?,?,?,?)"),
                 {QStringLiteral("2030-01-15 09:00:00"), r.operatorName, r.household, code,
-                 collection::MoneyTrail::payment(), r.selectedTotal},
+                 collection::MoneyTrail::payment(), r.selectedTotal.toDouble()},
                 error))
         return false;
     if (!guard.commit()) {
@@ -105,10 +105,11 @@ CaseResult paymentOfTwelveRecords(BenchContext &context)
         return CaseResult::failed(q.lastError().text());
     while (q.next()) {
         ++request.listedCount;
-        request.listedTotal += q.value(1).toDouble();
+        const Money amount = Money::fromVariant(q.value(1)).value_or(Money());
+        request.listedTotal += amount;
         if (request.feeIds.size() < kRecords) {
             request.feeIds << q.value(0).toInt();
-            request.selectedTotal += q.value(1).toDouble();
+            request.selectedTotal += amount;
         }
         request.area = q.value(2).toString();
         request.building = q.value(3).toString();
@@ -116,7 +117,7 @@ CaseResult paymentOfTwelveRecords(BenchContext &context)
         request.owner = q.value(5).toString();
     }
     q.finish();
-    request.due = request.tendered = request.selectedTotal;
+    request.tendered = request.selectedTotal;
     request.method = QStringLiteral("现  金");
     request.paidOn = request.today = QDate(2030, 1, 15);
     request.operatorName = QStringLiteral("cashier");

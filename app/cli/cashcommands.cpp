@@ -15,15 +15,17 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <cmath>
-
 namespace cli {
 
 namespace {
 
-double cents(double amount)
+// Cents, and the places beyond them only where they are not zero: "10.125".
+QString amountText(Money amount)
 {
-    return std::round(amount * 100) / 100;
+    QString text = amount.toString(Money::kDecimals);
+    while (text.endsWith(QLatin1Char('0')) && text.indexOf(QLatin1Char('.')) < text.size() - 3)
+        text.chop(1);
+    return text;
 }
 
 // "1,2,3" as ids; nothing for anything else.
@@ -52,7 +54,7 @@ int pay(const Arguments &args, const db::DbSettings &)
         return args.usage();
     QString error;
     const auto paidOn = args.date(QStringLiteral("--date"), QDate::currentDate(), &error);
-    const auto discount = paidOn ? args.number(QStringLiteral("--discount"), 0, &error) : std::nullopt;
+    const auto discount = paidOn ? args.amount(QStringLiteral("--discount"), Money(), &error) : std::nullopt;
     if (!paidOn || !discount)
         return fail(BadInput, error);
     std::optional<QList<int>> chosen;
@@ -87,12 +89,15 @@ int pay(const Arguments &args, const db::DbSettings &)
     listed.bindTo(fees);
     if (!fees.exec())
         return fail(DatabaseFailed, QStringLiteral("the unpaid fees cannot be read"));
-    QMap<int, double> unpaid;
+    QMap<int, Money> unpaid;
     while (fees.next()) {
-        const double amount = fees.record().value(QStringLiteral("F_totalPrice")).toDouble();
-        unpaid.insert(fees.record().value(QStringLiteral("F_ID")).toInt(), amount);
+        const std::optional<Money> amount = Money::fromVariant(fees.record().value(QStringLiteral("F_totalPrice")));
+        if (!amount)
+            return fail(DatabaseFailed, QStringLiteral("fee record %1 holds an amount beyond any")
+                                            .arg(fees.record().value(QStringLiteral("F_ID")).toInt()));
+        unpaid.insert(fees.record().value(QStringLiteral("F_ID")).toInt(), *amount);
         ++r.listedCount;
-        r.listedTotal += amount;
+        r.listedTotal += *amount;
     }
     fees.finish();
     r.feeIds = chosen ? *chosen : unpaid.keys();
@@ -103,21 +108,22 @@ int pay(const Arguments &args, const db::DbSettings &)
             return fail(BadInput, QStringLiteral("fee record %1 is not an unpaid record of house %2").arg(id).arg(house));
         r.selectedTotal += unpaid.value(id);
     }
-    r.selectedTotal = cents(r.selectedTotal);
     r.discount = *discount;
-    r.due = cents(r.selectedTotal - r.discount);
-    const auto tendered = args.number(QStringLiteral("--tendered"), r.due, &error);
+    // By default the amount due is tendered, to the ten-thousandth, as the desk does.
+    const Money due = collection::Payments::figures(r.selectedTotal, r.discount, Money()).due;
+    const auto tendered = args.amount(QStringLiteral("--tendered"), due, &error);
     if (!tendered)
         return fail(BadInput, error);
     r.tendered = *tendered;
     // The cash desk asks before it takes less than is due.
-    if (cents(r.tendered) < r.due && !args.has(QStringLiteral("--short-payment")))
+    if (r.tendered < due && !args.has(QStringLiteral("--short-payment")))
         return fail(Refused, QStringLiteral("%1 tendered is %2 less than the %3 due; --short-payment takes it as meant")
-                                 .arg(QString::number(r.tendered, 'f', 2), QString::number(r.due - cents(r.tendered), 'f', 2),
-                                      QString::number(r.due, 'f', 2)));
-    r.change = cents(r.tendered - r.due);
+                                 .arg(amountText(r.tendered), amountText(due - r.tendered), amountText(due)));
     r.method = args.text(QStringLiteral("--method"), QStringLiteral("现  金"));
-    r.balance = collection::PrepaymentAccounts::balance(database(), house);
+    const std::optional<Money> balance = collection::PrepaymentAccounts::balance(database(), house);
+    if (!balance)
+        return fail(DatabaseFailed, QStringLiteral("the prepayment account cannot be read"));
+    r.balance = *balance;
     r.paidOn = *paidOn;
     r.today = QDate::currentDate();
     r.operatorName = Session::current().currentOperator();
@@ -131,20 +137,20 @@ int pay(const Arguments &args, const db::DbSettings &)
     QJsonArray records;
     for (int id : std::as_const(r.feeIds))
         records.append(id);
-    const QString due = QString::number(r.due, 'f', 2);
+    const collection::PaymentFigures &paid = result.figures;
     report(args,
            QStringLiteral("receipt %1: house %2 (%3 %4) paid %5 record(s), %6 due, %7 tendered")
                .arg(result.receipt)
                .arg(house)
                .arg(r.area, r.room)
                .arg(r.feeIds.size())
-               .arg(due, QString::number(r.tendered, 'f', 2)),
+               .arg(paid.due.toString(2), r.tendered.toString(2)),
            {{QStringLiteral("receipt"), result.receipt},
             {QStringLiteral("house"), house},
             {QStringLiteral("records"), records},
-            {QStringLiteral("due"), due},
-            {QStringLiteral("tendered"), QString::number(r.tendered, 'f', 2)},
-            {QStringLiteral("change"), QString::number(r.change, 'f', 2)}});
+            {QStringLiteral("due"), paid.due.toString(2)},
+            {QStringLiteral("tendered"), r.tendered.toString(2)},
+            {QStringLiteral("change"), paid.change.toString(2)}});
     return Done;
 }
 

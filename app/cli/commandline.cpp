@@ -67,13 +67,12 @@ std::optional<QDate> Arguments::date(const QString &name, const QDate &fallback,
     return d;
 }
 
-std::optional<double> Arguments::number(const QString &name, double fallback, QString *error) const
+std::optional<Money> Arguments::amount(const QString &name, Money fallback, QString *error) const
 {
     if (!has(name))
         return fallback;
-    bool ok = false;
-    const double value = text(name).toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0 || value > 1e12) {
+    const std::optional<Money> value = Money::parse(text(name));
+    if (!value || value->isNegative()) {
         *error = QStringLiteral("%1 wants an amount of money, not \"%2\"").arg(name, text(name));
         return std::nullopt;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/rules/scriptlogin.h"
+#include "app/rules/money.h"
 #include "db/dbsettings.h"
 
 #include <QDate>
@@ -46,8 +47,10 @@ public:
     // A date typed as yyyy-MM-dd; an error for anything else, the fallback
     // when the option is absent.
     std::optional<QDate> date(const QString &name, const QDate &fallback, QString *error) const;
-    // A plain decimal number; an error for letters, infinities and the like.
-    std::optional<double> number(const QString &name, double fallback, QString *error) const;
+    // An amount of money not below zero, written as a plain decimal number
+    // ("12.5"); an error for letters, exponents, negative or too large
+    // amounts. Decimals beyond the fourth are rounded, as on the desk.
+    std::optional<Money> amount(const QString &name, Money fallback, QString *error) const;
 
     // The usage line of the subcommand after the reason, on standard error; BadInput.
     int usage(const QString &reason = QString()) const;

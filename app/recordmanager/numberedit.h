@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/rules/money.h"
+
 #include <QLineEdit>
 
 #include <optional>
@@ -34,13 +36,20 @@ public:
     // Shows a value; valueChanged follows when it differs from the one held.
     void setValue(double value);
 
+    // The value as money, rounded to four decimals; nothing while the text
+    // is not a number.
+    std::optional<Money> money() const
+    {
+        return m_problem.isEmpty() ? Money::fromDouble(m_value) : std::nullopt;
+    }
+    void setMoney(Money value) { setValue(value.toDouble()); }
+
     // Why the typed text is not a number; empty when it is.
     QString problem() const { return m_problem; }
 
-    // The largest amount that may be typed. Doubles hold every whole number
-    // up to it exactly, and a product of two such amounts (a total) is still
-    // a number, never infinite.
-    static constexpr double kLargest = 999999999999999.0;
+    // The largest amount or quantity that may be typed: the largest money
+    // value, where a double still tells every ten-thousandth apart.
+    static constexpr double kLargest = double(Money::kMaxUnits) / double(Money::kScale);
 
     // Reads a typed number: digits with an optional sign, decimal point,
     // currency sign and correctly grouped thousands separators, no larger

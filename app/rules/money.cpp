@@ -50,6 +50,17 @@ std::optional<Money> Money::fromDouble(double value, int decimals)
     return parse(QString::number(value, 'f', qBound(0, 15 - before, 20)), decimals);
 }
 
+std::optional<Money> Money::fromVariant(const QVariant &value, int decimals)
+{
+    if (value.isNull())
+        return Money();
+    if (value.typeId() == QMetaType::QString)
+        return parse(value.toString(), decimals);
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? fromDouble(number, decimals) : std::nullopt;
+}
+
 std::optional<Money> Money::product(Money a, Money b)
 {
     const __int128 exact = __int128(a.m_units) * b.m_units;

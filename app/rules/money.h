@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QtGlobal>
 
 #include <compare>
@@ -36,6 +37,8 @@ public:
     // Rounded at decimals places (0 to 4). Nothing for NaN, an infinity or a
     // magnitude beyond the largest.
     static std::optional<Money> fromDouble(double value, int decimals = kDecimals);
+    // A stored or given value (a number, its text, or null for zero), as fromDouble.
+    static std::optional<Money> fromVariant(const QVariant &value, int decimals = kDecimals);
     // A plain decimal number ("12.5", "-3", ".25") rounded at decimals places;
     // nothing for anything else or a magnitude beyond the largest. Blanks
     // around it are allowed.
@@ -48,6 +51,8 @@ public:
     double toDouble() const { return double(m_units) / double(kScale); }
     bool isZero() const { return m_units == 0; }
     bool isNegative() const { return m_units < 0; }
+    // False for a sum or difference that went beyond the largest magnitude.
+    bool inRange() const { return m_units >= -kMaxUnits && m_units <= kMaxUnits; }
 
     // Rounded half away from zero to decimals places (0 to 4).
     Money rounded(int decimals) const;

@@ -1,6 +1,7 @@
 #include "collection/cashdesk/tdlgfkman.h"
 
 #include "app/recordmanager/numberedit.h"
+#include "app/rules/messages.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -41,11 +42,11 @@ TdlgFKman::TdlgFKman(QWidget *parent) : QDialog(parent)
     buttons->addWidget(ok);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ok, &QPushButton::clicked, this, &TdlgFKman::acceptIfReadable);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(m_discount, &NumberEdit::valueChanged, this,
-            [this] { m_toPay->setValue(m_settled->value() - m_discount->value()); });
+            [this] { m_toPay->setMoney(amounts().settled - amounts().discount); });
     m_discount->setFocus();
 }
 
@@ -63,16 +64,27 @@ NumberEdit *TdlgFKman::amountField(const QString &name, bool editable)
 
 void TdlgFKman::setAmounts(const Amounts &amounts)
 {
-    m_balance->setValue(amounts.balance);
-    m_settled->setValue(amounts.settled);
-    m_discount->setValue(amounts.discount);
+    m_balance->setMoney(amounts.balance);
+    m_settled->setMoney(amounts.settled);
+    m_discount->setMoney(amounts.discount);
     // Set last: the discount's handler would have overwritten it.
-    m_toPay->setValue(amounts.toPay);
+    m_toPay->setMoney(amounts.toPay);
 }
 
 TdlgFKman::Amounts TdlgFKman::amounts() const
 {
-    return {m_balance->value(), m_settled->value(), m_discount->value(), m_toPay->value()};
+    const auto money = [](const NumberEdit *field) { return field->money().value_or(Money()); };
+    return {money(m_balance), money(m_settled), money(m_discount), money(m_toPay)};
+}
+
+void TdlgFKman::acceptIfReadable()
+{
+    if (!m_discount->money()) {
+        ShowMess(QStringLiteral("优惠金额：") + m_discount->problem(), MessError);
+        m_discount->setFocus();
+        return;
+    }
+    accept();
 }
 
 void TdlgFKman::setDisplayFormat(const QString &format)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/rules/money.h"
+
 #include <QDialog>
 
 class NumberEdit;
@@ -12,20 +14,23 @@ class TdlgFKman : public QDialog {
     Q_OBJECT
 public:
     struct Amounts {
-        double balance = 0;     // "帐户余额："
-        double settled = 0;     // "本次结款："
-        double discount = 0;    // "优惠金额："
-        double toPay = 0;       // "实结金额："
+        Money balance;      // "帐户余额："
+        Money settled;      // "本次结款："
+        Money discount;     // "优惠金额："
+        Money toPay;        // "实结金额："
     };
 
     explicit TdlgFKman(QWidget *parent = nullptr);
 
     void setAmounts(const Amounts &amounts);
+    // Taken when "确定" closes the dialog, which it does only while the
+    // discount reads as a number.
     Amounts amounts() const;
     void setDisplayFormat(const QString &format);
 
 private:
     NumberEdit *amountField(const QString &name, bool editable);
+    void acceptIfReadable();
 
     NumberEdit *m_balance;
     NumberEdit *m_settled;

@@ -10,6 +10,7 @@
 #include "app/report/reports.h"
 #include "app/rules/messages.h"
 #include "collection/cashdesk/cashdeskreceipt.h"
+#include "collection/rules/payment.h"
 #include "collection/rules/prepaymentaccounts.h"
 
 #include <QButtonGroup>
@@ -89,9 +90,9 @@ QLabel *caption(const QString &text, QWidget *parent)
 
 }  // namespace
 
-TfrmWuyeFYjsgl::TfrmWuyeFYjsgl(QWidget *parent, const QDate &today)
+TfrmWuyeFYjsgl::TfrmWuyeFYjsgl(QWidget *parent, std::function<QDate()> today)
     : QDialog(parent),
-      m_today(today),
+      m_today(std::move(today)),
       m_batch(QStringLiteral("T_wyFYrec")),
       m_feeModel(new PendingBatchModel(&m_batch, this)),
       m_householdModel(new QSqlQueryModel(this)),
@@ -178,7 +179,7 @@ void TfrmWuyeFYjsgl::buildFeeSide(QBoxLayout *into)
         filterRow->addWidget(radio);
     }
     m_filter->button(0)->setChecked(true);
-    m_month = new QDateEdit(m_today, filterBox);
+    m_month = new QDateEdit(m_today(), filterBox);
     m_month->setObjectName(QStringLiteral("dtpYF"));
     m_month->setDisplayFormat(QStringLiteral("yyyy-MM"));
     m_month->hide();
@@ -251,7 +252,7 @@ void TfrmWuyeFYjsgl::buildPanel(QBoxLayout *into)
     m_balance = amountField(QStringLiteral("ceBankPrice"), false);
     m_discount = amountField(QStringLiteral("ceYHprice"), false);
     m_due = amountField(QStringLiteral("ceYSprice"), false);
-    m_paidOn = new QDateEdit(m_today, panel);
+    m_paidOn = new QDateEdit(m_today(), panel);
     m_paidOn->setObjectName(QStringLiteral("dtpJFdate"));
     m_paidOn->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     m_paidOn->setCalendarPopup(true);
@@ -314,7 +315,7 @@ void TfrmWuyeFYjsgl::buildPanel(QBoxLayout *into)
     connect(exit, &QPushButton::clicked, this, &QDialog::close);
     connect(m_feeSum, &NumberEdit::valueChanged, this, &TfrmWuyeFYjsgl::feeSumChanged);
     connect(m_discount, &NumberEdit::valueChanged, this,
-            [this] { m_due->setValue(m_feeSum->value() - m_discount->value()); });
+            [this] { m_due->setMoney(amountIn(m_feeSum) - amountIn(m_discount)); });
     connect(m_due, &NumberEdit::valueChanged, this, &TfrmWuyeFYjsgl::dueChanged);
     connect(m_tendered, &NumberEdit::valueChanged, this, &TfrmWuyeFYjsgl::dueChanged);
 }
@@ -408,26 +409,33 @@ void TfrmWuyeFYjsgl::ShowHouseholdTotals()
     m_room->setText(any ? m_households->currentValue(QStringLiteral("F_code")).toString() : QString());
     m_owner->setText(any ? m_households->currentValue(QStringLiteral("F_FZname")).toString() : QString());
     m_listedCount->setValue(m_batch.rowCount());
-    m_listedTotal->setValue(SumFees(1));
+    m_listedTotal->setMoney(SumFees(1));
     ticksChanged();
     if (any)
-        m_balance->setValue(balanceOf(m_households->currentValue(QStringLiteral("F_ID")).toInt()));
+        m_balance->setMoney(balanceOf(m_households->currentValue(QStringLiteral("F_ID")).toInt()));
 }
 
-double TfrmWuyeFYjsgl::balanceOf(int household) const
+Money TfrmWuyeFYjsgl::amountIn(const NumberEdit *field)
 {
-    return collection::PrepaymentAccounts::balance(dmData().ADOcnn(), household);
+    return field->money().value_or(Money());
 }
 
-double TfrmWuyeFYjsgl::SumFees(int mode) const
+Money TfrmWuyeFYjsgl::balanceOf(int household) const
 {
-    double sum = 0;
+    return collection::PrepaymentAccounts::balance(dmData().ADOcnn(), household).value_or(Money());
+}
+
+// Each stored amount is read as the exact decimal it was written as, so
+// the sums are the ones the payment checks.
+Money TfrmWuyeFYjsgl::SumFees(int mode) const
+{
+    Money sum;
     for (int row = 0; row < m_batch.rowCount(); ++row) {
         const bool ticked = m_batch.value(row, kFlag).toDouble() != 0;
         if (mode == 1 || (mode == 2 && ticked))
-            sum += m_batch.value(row, kTotal).toDouble();
+            sum += Money::fromVariant(m_batch.value(row, kTotal)).value_or(Money());
         else if (mode == 3 && ticked)
-            sum += 1;
+            sum += Money::fromUnits(Money::kScale);
     }
     return sum;
 }
@@ -435,8 +443,8 @@ double TfrmWuyeFYjsgl::SumFees(int mode) const
 // A new selection starts a new payment: no discount carries over to it.
 void TfrmWuyeFYjsgl::ticksChanged()
 {
-    m_tickedCount->setValue(SumFees(3));
-    m_feeSum->setValue(SumFees(2));
+    m_tickedCount->setMoney(SumFees(3));
+    m_feeSum->setMoney(SumFees(2));
     m_discount->setValue(0);
     m_due->setValue(m_feeSum->value());
     m_tendered->setValue(m_due->value());
@@ -445,14 +453,14 @@ void TfrmWuyeFYjsgl::ticksChanged()
 
 void TfrmWuyeFYjsgl::feeSumChanged()
 {
-    const bool enabled = m_feeSum->value() != 0;
+    const bool enabled = !amountIn(m_feeSum).isZero();
     for (QPushButton *b : {m_pay, m_discountButton, m_setup, m_print})
         b->setEnabled(enabled);
 }
 
 void TfrmWuyeFYjsgl::dueChanged()
 {
-    m_change->setValue(m_tendered->value() - m_due->value());
+    m_change->setMoney(collection::Payments::figures(amountIn(m_feeSum), amountIn(m_discount), amountIn(m_tendered)).change);
 }
 
 void TfrmWuyeFYjsgl::filterClicked(int item)
@@ -462,7 +470,7 @@ void TfrmWuyeFYjsgl::filterClicked(int item)
         const QSignalBlocker blockName(m_feeName);
         m_month->setVisible(item == 1);
         m_feeName->setVisible(item == 2);
-        m_month->setDate(m_today);
+        m_month->setDate(m_today());
         m_feeName->setEditText(QString());
     }
     refreshFees();

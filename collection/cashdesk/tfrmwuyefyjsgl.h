@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/report/reportdata.h"
+#include "app/rules/money.h"
 #include "app/rules/pendingbatch.h"
 #include "collection/rules/cashdesklists.h"
 
@@ -33,8 +34,12 @@ public:
     using ReceiptOutput = std::function<void(const QString &templateName, const ReportData &data)>;
 
     static const QString kTemplate;   // "frWuyeFYjsGL"
+    // What the number line of a receipt printed before any payment says.
+    static QString previewMark() { return QStringLiteral("预览 · 未收款"); }
 
-    explicit TfrmWuyeFYjsgl(QWidget *parent = nullptr, const QDate &today = QDate::currentDate());
+    // today: the date of this moment, asked at each payment (a desk may stay
+    // open past midnight).
+    explicit TfrmWuyeFYjsgl(QWidget *parent = nullptr, std::function<QDate()> today = &QDate::currentDate);
     ~TfrmWuyeFYjsgl() override;
 
     void setReceiptOutput(const ReceiptOutput &output) { m_receiptOutput = output; }
@@ -50,7 +55,7 @@ public:
     // The payment panel from the household and its fee list.
     void ShowHouseholdTotals();
     // 1: sum of all amounts; 2: sum of the ticked amounts; 3: number of ticked rows.
-    double SumFees(int mode) const;
+    Money SumFees(int mode) const;
     void ShowDiscountDialog();
     void takePayment();
     void printReceipt();
@@ -77,12 +82,14 @@ private:
     void reselect();
     void feeSumChanged();
     void dueChanged();
-    double balanceOf(int household) const;
+    Money balanceOf(int household) const;
+    // A panel figure; zero while its text is not a number.
+    static Money amountIn(const NumberEdit *field);
     QList<int> tickedIds() const;
-    std::unique_ptr<CashDeskReceipt> receiptOf(const QString &receiptNumber) const;
+    std::unique_ptr<CashDeskReceipt> receiptOf(const QString &receiptNumber, const QDate &day) const;
     void outputReceipt(const CashDeskReceipt &receipt);
 
-    QDate m_today;
+    std::function<QDate()> m_today;
     bool m_opened = false;
     QString m_searchedArea;   // the area of the household list shown
     PendingBatch m_batch;

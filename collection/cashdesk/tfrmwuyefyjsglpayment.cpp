@@ -21,49 +21,46 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
-#include <cmath>
-
 // The payment, the discount dialog and the receipt of the cash desk.
-
-namespace {
-
-// Amounts are kept with four decimals; comparisons look at those.
-double fourDecimals(double value)
-{
-    return std::round(value * 10000.0) / 10000.0;
-}
-
-}  // namespace
 
 void TfrmWuyeFYjsgl::ShowDiscountDialog()
 {
     TdlgFKman dialog(this);
     dialog.setDisplayFormat(dmData().TotalFormat());
-    dialog.setAmounts({m_balance->value(), m_feeSum->value(), m_discount->value(), m_tendered->value()});
+    dialog.setAmounts({amountIn(m_balance), amountIn(m_feeSum), amountIn(m_discount), amountIn(m_tendered)});
     DispFormPos(&dialog, FormPlacement::Dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const TdlgFKman::Amounts amounts = dialog.amounts();
     // In this order: the discount sets the amount due, the amount tendered the change.
-    m_balance->setValue(amounts.balance);
-    m_due->setValue(amounts.settled);
-    m_discount->setValue(amounts.discount);
-    m_due->setValue(m_feeSum->value() - m_discount->value());
-    m_tendered->setValue(amounts.toPay);
+    m_balance->setMoney(amounts.balance);
+    m_discount->setMoney(amounts.discount);
+    m_due->setMoney(amountIn(m_feeSum) - amountIn(m_discount));
+    m_tendered->setMoney(amounts.toPay);
 }
 
 void TfrmWuyeFYjsgl::takePayment()
 {
     if (m_batch.rowCount() == 0)
         return;
-    const QString shown = formatNumber(m_tendered->value(), dmData().TotalFormat());
+    // The amount tendered is what the cashier typed, or nothing is taken.
+    const std::optional<Money> typed = m_tendered->money();
+    const QString refusal = !typed                 ? QStringLiteral("收款金额：") + m_tendered->problem()
+                            : typed->isNegative() ? collection::Payments::negativeTenderedMessage()
+                                                  : QString();
+    if (!refusal.isEmpty()) {
+        ShowMess(refusal, MessError);
+        m_tendered->setFocus();
+        return;
+    }
+    const Money tendered = *typed;
+    const QString shown = formatNumber(tendered.toDouble(), dmData().TotalFormat());
     if (ShowMess(QStringLiteral("实际收款金额为“") + shown + QStringLiteral("”，真的确认收费吗？"), MessQuestion)
         != AnswerYes)
         return;
-    const double tendered = fourDecimals(m_tendered->value());
-    const double due = fourDecimals(m_due->value());
+    const Money due = collection::Payments::figures(amountIn(m_feeSum), amountIn(m_discount), tendered).due;
     if (tendered < due) {
-        const QString missing = NumberEdit::wholeText(fourDecimals(due - tendered));
+        const QString missing = NumberEdit::wholeText((due - tendered).toDouble());
         if (ShowMess(QStringLiteral("实际收款比实际应收金额少 “") + missing + QStringLiteral("”，真的确认收费吗？"),
                      MessQuestion)
             != AnswerYes)
@@ -71,9 +68,10 @@ void TfrmWuyeFYjsgl::takePayment()
     }
     // The receipt is taken as the cashier sees it now and printed once the
     // payment is stored, with the number stored.
+    const QDate now = m_today();
     std::unique_ptr<CashDeskReceipt> receipt;
     if (ShowMess(QStringLiteral("打印此收款单据吗？"), MessQuestion) == AnswerYes)
-        receipt = receiptOf(QString());
+        receipt = receiptOf(QString(), now);
 
     collection::PaymentRequest request;
     request.household = m_households->currentValue(QStringLiteral("F_ID")).toInt();
@@ -83,17 +81,15 @@ void TfrmWuyeFYjsgl::takePayment()
     request.owner = m_owner->text();
     request.feeIds = tickedIds();
     request.listedCount = int(m_listedCount->value());
-    request.listedTotal = m_listedTotal->value();
-    request.selectedTotal = m_feeSum->value();
-    request.balance = m_balance->value();
-    request.discount = m_discount->value();
-    request.due = m_due->value();
+    request.listedTotal = amountIn(m_listedTotal);
+    request.selectedTotal = amountIn(m_feeSum);
+    request.balance = amountIn(m_balance);
+    request.discount = amountIn(m_discount);
     request.method = m_method->currentText();
-    request.tendered = m_tendered->value();
-    request.change = m_change->value();
+    request.tendered = tendered;
     request.memo = m_memo->text();
     request.paidOn = m_paidOn->date();
-    request.today = m_today;
+    request.today = now;
     request.operatorName = dmData().CurrentOperator();
 
     const collection::PaymentResult result =
@@ -119,7 +115,7 @@ void TfrmWuyeFYjsgl::takePayment()
     }
 }
 
-std::unique_ptr<CashDeskReceipt> TfrmWuyeFYjsgl::receiptOf(const QString &receiptNumber) const
+std::unique_ptr<CashDeskReceipt> TfrmWuyeFYjsgl::receiptOf(const QString &receiptNumber, const QDate &day) const
 {
     QStringList householdFields;
     const QSqlRecord record = m_householdModel->record();
@@ -144,7 +140,7 @@ std::unique_ptr<CashDeskReceipt> TfrmWuyeFYjsgl::receiptOf(const QString &receip
     receipt->setVariable(QStringLiteral("Memo1"), m_memo->text().trimmed());
     receipt->setVariable(QStringLiteral("XDnum"), m_tickedCount->text().trimmed());
     receipt->setVariable(QStringLiteral("SKtype"), m_method->currentText().trimmed());
-    receipt->setVariable(QStringLiteral("JFdate"), m_today.toString(QStringLiteral("yyyy-MM-dd")));
+    receipt->setVariable(QStringLiteral("JFdate"), day.toString(QStringLiteral("yyyy-MM-dd")));
     receipt->setVariable(QStringLiteral("OperName"), dmData().CurrentOperator());
     // Beside those: the figures the receipt writes out, and who issues it.
     receipt->setVariable(QStringLiteral("YSamount"), m_due->value());
@@ -163,19 +159,18 @@ void TfrmWuyeFYjsgl::outputReceipt(const CashDeskReceipt &receipt)
         m_receiptOutput(kTemplate, receipt.data());
 }
 
+// Before a payment there is no receipt: the paper says so where the number
+// stands, so it cannot pass for one.
 void TfrmWuyeFYjsgl::printReceipt()
 {
     if (m_households->rowCount() == 0)
         return;
-    // Printed before a payment, the receipt shows the number the next payment would get.
-    const CodeProposal next = dmData().NextBillNo(QString(), m_today, 3);
-    outputReceipt(*receiptOf(next ? next.code : QString()));
+    outputReceipt(*receiptOf(previewMark(), m_today()));
 }
 
 void TfrmWuyeFYjsgl::designReceipt()
 {
-    const CodeProposal next = dmData().NextBillNo(QString(), m_today, 3);
-    const std::unique_ptr<CashDeskReceipt> receipt = receiptOf(next ? next.code : QString());
+    const std::unique_ptr<CashDeskReceipt> receipt = receiptOf(previewMark(), m_today());
     DesignReport(kTemplate, receipt->data(), this);
 }
 
@@ -183,6 +178,6 @@ QList<QWidget *> TfrmWuyeFYjsgl::snapshotCompanions()
 {
     auto *dialog = new TdlgFKman;
     dialog->setDisplayFormat(dmData().TotalFormat());
-    dialog->setAmounts({0, 0, 0, 0});
+    dialog->setAmounts({});
     return {dialog};
 }

@@ -221,7 +221,7 @@ collection::PrepaymentMovement TfrmWYyskEdit::collect() const
     m.editDate = m_editDate->date();
     m.voucher = m_voucher->text();
     m.memo = m_memo->toPlainText();
-    m.amount = m_amount->value();
+    m.amount = m_amount->money().value_or(Money());
     m.withdrawal = m_withdrawal->isChecked();
     m.employee = m_employee->currentText();
     return m;

@@ -16,7 +16,7 @@ bool MoneyTrail::append(QSqlDatabase db, const Entry &entry, const QString &oper
     q.bindValue(QStringLiteral(":household"), entry.household);
     q.bindValue(QStringLiteral(":receipt"), entry.receipt);
     q.bindValue(QStringLiteral(":kind"), entry.kind);
-    q.bindValue(QStringLiteral(":amount"), entry.amount);
+    q.bindValue(QStringLiteral(":amount"), entry.amount.toDouble());
     if (q.exec())
         return true;
     if (error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/rules/money.h"
+
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
@@ -22,7 +24,7 @@ public:
         QString kind;
         int household = 0;
         QString receipt;
-        double amount = 0;
+        Money amount;
     };
 
     // False with the database's text; the caller rolls back.

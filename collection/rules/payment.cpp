@@ -14,16 +14,14 @@ namespace collection {
 
 namespace {
 
-constexpr double kCent = 0.005;
-
 PaymentResult failed(const QString &message = Payments::saveFailedMessage())
 {
-    return {RuleOutcome::failed(message), QString()};
+    return {RuleOutcome::failed(message), QString(), {}};
 }
 
 PaymentResult refused(const QString &message)
 {
-    return {RuleOutcome::refused(message, 0), QString()};
+    return {RuleOutcome::refused(message, 0), QString(), {}};
 }
 
 }  // namespace
@@ -35,10 +33,22 @@ QString Payments::raceMessage()
     return QStringLiteral("所选费用已被其他收款员收取或已被修改，本次收款没有保存，费用列表已重新读取！");
 }
 
+PaymentFigures Payments::figures(Money selectedTotal, Money discount, Money tendered)
+{
+    const Money due = selectedTotal - discount;
+    return {due, tendered - due};
+}
+
 PaymentResult Payments::take(const PaymentRequest &r) const
 {
     if (r.feeIds.isEmpty())
         return refused(QStringLiteral("请先选定要交款的费用！"));
+    // A negative amount taken from an account would be a deposit.
+    if (r.tendered.isNegative())
+        return refused(negativeTenderedMessage());
+    const PaymentFigures shown = figures(r.selectedTotal, r.discount, r.tendered);
+    if (!r.tendered.inRange() || !r.discount.inRange() || !shown.due.inRange() || !shown.change.inRange())
+        return refused(QStringLiteral("金额超出范围"));
     if (!m_scope.allows(r.area))
         return refused(WriteRefusals::areaOutOfScope());
     const bool fromAccount = r.method.trimmed() == PrepaymentAccounts::paymentMethod();
@@ -51,12 +61,11 @@ PaymentResult Payments::take(const PaymentRequest &r) const
     if (fromAccount) {
         if (!PrepaymentAccounts::lockAccount(tx, r.household))
             return failed();
-        bool ok = false;
-        const double balance = PrepaymentAccounts::balance(m_db, r.household, &ok);
-        if (!ok)
+        const std::optional<Money> balance = PrepaymentAccounts::balance(m_db, r.household);
+        if (!balance)
             return failed();
-        if (r.tendered > balance + kCent)
-            return refused(PrepaymentAccounts::overdrawnMessage(balance));
+        if (r.tendered > *balance)
+            return refused(PrepaymentAccounts::overdrawnMessage(*balance));
     }
 
     // The day's next number after those stored and those cancelled (the
@@ -72,7 +81,7 @@ PaymentResult Payments::take(const PaymentRequest &r) const
     QSqlQuery mark(m_db);
     mark.prepare(QStringLiteral("update T_wyFYrec set F_JFflag = 1, F_JFcode = :code where F_ID = :id "
                                 "and F_mainID = :household and COALESCE(F_JFflag,0) = 0 returning F_totalPrice"));
-    double settledTotal = 0;
+    Money settledTotal;
     // Marked in F_ID order, the order every writer of several fee records
     // locks them in, so that a payment and a saved batch never wait for each
     // other in a circle.
@@ -86,10 +95,14 @@ PaymentResult Payments::take(const PaymentRequest &r) const
             return failed();
         if (!mark.next())
             return refused(raceMessage());
-        settledTotal += mark.value(0).toDouble();
+        const std::optional<Money> amount = Money::fromVariant(mark.value(0));
+        if (!amount)
+            return refused(raceMessage());
+        settledTotal += *amount;
         mark.finish();
     }
-    if (qAbs(settledTotal - r.selectedTotal) > kCent)
+    // Stored amounts are exact to the ten-thousandth, and so is the comparison.
+    if (settledTotal != r.selectedTotal)
         return refused(raceMessage());
 
     QSqlQuery row(m_db);
@@ -104,15 +117,15 @@ PaymentResult Payments::take(const PaymentRequest &r) const
     row.bindValue(QStringLiteral(":FZcode"), r.room.trimmed());
     row.bindValue(QStringLiteral(":FZname"), r.owner.trimmed());
     row.bindValue(QStringLiteral(":QFnum"), r.listedCount);
-    row.bindValue(QStringLiteral(":QFprice"), r.listedTotal);
+    row.bindValue(QStringLiteral(":QFprice"), r.listedTotal.toDouble());
     row.bindValue(QStringLiteral(":XDnum"), int(r.feeIds.size()));
-    row.bindValue(QStringLiteral(":FKprice"), settledTotal);
-    row.bindValue(QStringLiteral(":bankPrice"), r.balance);
-    row.bindValue(QStringLiteral(":YSprice"), r.due);
-    row.bindValue(QStringLiteral(":YHprice"), r.discount);
+    row.bindValue(QStringLiteral(":FKprice"), settledTotal.toDouble());
+    row.bindValue(QStringLiteral(":bankPrice"), r.balance.toDouble());
+    row.bindValue(QStringLiteral(":YSprice"), shown.due.toDouble());
+    row.bindValue(QStringLiteral(":YHprice"), r.discount.toDouble());
     row.bindValue(QStringLiteral(":SKtype"), r.method.trimmed());
-    row.bindValue(QStringLiteral(":SKprice"), r.tendered);
-    row.bindValue(QStringLiteral(":ZLprice"), r.change);
+    row.bindValue(QStringLiteral(":SKprice"), r.tendered.toDouble());
+    row.bindValue(QStringLiteral(":ZLprice"), shown.change.toDouble());
     row.bindValue(QStringLiteral(":memo1"), r.memo);
     row.bindValue(QStringLiteral(":code"), receipt.code);
     row.bindValue(QStringLiteral(":JFdate"), r.paidOn);
@@ -134,7 +147,7 @@ PaymentResult Payments::take(const PaymentRequest &r) const
         withdrawal.bindValue(QStringLiteral(":LDcode"), r.building);
         withdrawal.bindValue(QStringLiteral(":FZname"), r.owner.trimmed());
         withdrawal.bindValue(QStringLiteral(":SFdate"), r.today);
-        withdrawal.bindValue(QStringLiteral(":price"), r.tendered);
+        withdrawal.bindValue(QStringLiteral(":price"), r.tendered.toDouble());
         withdrawal.bindValue(QStringLiteral(":billCode"), QString());
         withdrawal.bindValue(QStringLiteral(":memo1"), QStringLiteral("支出物业费"));
         withdrawal.bindValue(QStringLiteral(":empName"), r.operatorName);
@@ -146,7 +159,7 @@ PaymentResult Payments::take(const PaymentRequest &r) const
     }
     if (!tx.commit())
         return failed();
-    return {RuleOutcome::done(), receipt.code};
+    return {RuleOutcome::done(), receipt.code, shown};
 }
 
 }  // namespace collection

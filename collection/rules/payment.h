@@ -1,6 +1,7 @@
 #pragma once
 
 #include "access/rules/areascope.h"
+#include "app/rules/money.h"
 #include "app/rules/ruleoutcome.h"
 
 #include <QDate>
@@ -21,23 +22,30 @@ struct PaymentRequest {
     QString owner;
     QList<int> feeIds;          // the ticked records
     int listedCount = 0;        // "欠费笔数"
-    double listedTotal = 0;     // "欠费合计"
-    double selectedTotal = 0;   // "本次交款": the ticked records' amounts as the cashier saw them
-    double balance = 0;         // "帐户余额" as shown
-    double discount = 0;        // "优惠金额"
-    double due = 0;             // "应收金额"
+    Money listedTotal;          // "欠费合计"
+    Money selectedTotal;        // "本次交款": the ticked records' amounts as the cashier saw them
+    Money balance;              // "帐户余额" as shown
+    Money discount;             // "优惠金额"
     QString method;             // "收款方式"
-    double tendered = 0;        // "收款金额"
-    double change = 0;          // "找零"
+    Money tendered;             // "收款金额", never below zero
     QString memo;
     QDate paidOn;               // "收款日期"
-    QDate today;                // the day of the receipt number and of a prepayment withdrawal
+    QDate today;                // the day of the receipt number and of a prepayment withdrawal: the moment of payment
     QString operatorName;
+};
+
+// "应收金额" and "找零" as the desk shows them: what is due after the
+// discount, and what the tendered amount leaves over (below zero when it
+// falls short).
+struct PaymentFigures {
+    Money due;
+    Money change;
 };
 
 struct PaymentResult {
     RuleOutcome outcome;
     QString receipt;            // the number stored, for the printed receipt
+    PaymentFigures figures;     // as stored with it
 };
 
 // Takes a payment in one transaction, holding the receipt-number lock (and
@@ -53,6 +61,9 @@ public:
     // first; the desk reloads the household's fee list.
     static QString raceMessage();
     static QString saveFailedMessage() { return QStringLiteral("保存失败，请检测数据库连接！"); }
+    static QString negativeTenderedMessage() { return QStringLiteral("收款金额不能小于零！"); }
+
+    static PaymentFigures figures(Money selectedTotal, Money discount, Money tendered);
 
     PaymentResult take(const PaymentRequest &request) const;
 

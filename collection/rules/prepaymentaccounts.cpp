@@ -15,12 +15,10 @@ namespace {
 
 const QString kSaveFailed = QStringLiteral("保存失败，请检测数据库连接！");
 const QString kDeleteFailed = QStringLiteral("删除操作失败，请检查数据连接... ");
-// A balance is money: anything under half a cent below zero is zero.
-constexpr double kCent = 0.005;
 
 struct StoredMovement {
     int household = 0;
-    double signedAmount = 0;
+    Money signedAmount;
 };
 
 std::optional<StoredMovement> storedMovement(QSqlDatabase db, int id, bool *ok)
@@ -32,7 +30,11 @@ std::optional<StoredMovement> storedMovement(QSqlDatabase db, int id, bool *ok)
     *ok = q.exec();
     if (!*ok || !q.next())
         return std::nullopt;
-    return StoredMovement{q.value(0).toInt(), q.value(1).toDouble()};
+    const std::optional<Money> amount = Money::fromVariant(q.value(1));
+    *ok = amount.has_value();
+    if (!amount)
+        return std::nullopt;
+    return StoredMovement{q.value(0).toInt(), *amount};
 }
 
 int householdOf(QSqlDatabase db, const PrepaymentMovement &m, bool *ok)
@@ -52,9 +54,9 @@ int householdOf(QSqlDatabase db, const PrepaymentMovement &m, bool *ok)
 
 PrepaymentAccounts::PrepaymentAccounts(QSqlDatabase db, const AreaScope &scope) : m_db(db), m_scope(scope) {}
 
-QString PrepaymentAccounts::overdrawnMessage(double balance)
+QString PrepaymentAccounts::overdrawnMessage(Money balance)
 {
-    return QStringLiteral("预交款余额不足（当前余额 %1），不能支取！").arg(QString::number(balance, 'f', 2));
+    return QStringLiteral("预交款余额不足（当前余额 %1），不能支取！").arg(balance.toString(2));
 }
 
 QString PrepaymentAccounts::lockKey(int household)
@@ -67,22 +69,23 @@ bool PrepaymentAccounts::lockAccount(db::TransactionGuard &tx, int household)
     return tx.lock(lockKey(household));
 }
 
-double PrepaymentAccounts::balance(QSqlDatabase db, int household, bool *ok)
+std::optional<Money> PrepaymentAccounts::balance(QSqlDatabase db, int household)
 {
+    // Each amount is stored with at most four decimals, so the sum's decimal
+    // text of 15 digits is the exact balance.
     QSqlQuery q(db);
     q.prepare(QStringLiteral("select sum(F_price * F_operFlag) from T_YSKrec where F_mainID = :household"));
     q.bindValue(QStringLiteral(":household"), household);
-    const bool done = q.exec();
-    if (ok)
-        *ok = done;
-    return done && q.next() ? q.value(0).toDouble() : 0.0;
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    return Money::fromVariant(q.value(0));
 }
 
 RuleOutcome PrepaymentAccounts::save(int id, const PrepaymentMovement &m, const QString &operatorName) const
 {
     if (m.area.trimmed().isEmpty())
         return RuleOutcome::refused(QStringLiteral("当前房间编号不能为空！"), 0, QStringLiteral("edtFZcode"));
-    if (!(m.amount > 0))
+    if (m.amount <= Money())
         return RuleOutcome::refused(QStringLiteral("预收款金额不能为零！"), 0, QStringLiteral("cePrice"));
     if (!m_scope.allows(m.area))
         return RuleOutcome::refused(WriteRefusals::areaOutOfScope(), 0, QStringLiteral("edtFZcode"));
@@ -102,23 +105,23 @@ RuleOutcome PrepaymentAccounts::save(int id, const PrepaymentMovement &m, const 
         if (!before)
             return RuleOutcome::refused(WriteRefusals::goneOnSave(), 2);
     }
-    const double signedAmount = m.withdrawal ? -m.amount : m.amount;
+    const Money signedAmount = m.withdrawal ? -m.amount : m.amount;
 
     // The accounts concerned, each locked before its balance is read: the
     // household written, and the one the movement leaves when it changes hands.
-    QList<QPair<int, double>> changes{{household, signedAmount - (before && before->household == household
-                                                                       ? before->signedAmount
-                                                                       : 0.0)}};
+    QList<QPair<int, Money>> changes{{household, signedAmount - (before && before->household == household
+                                                                      ? before->signedAmount
+                                                                      : Money())}};
     if (before && before->household != household)
         changes.append({before->household, -before->signedAmount});
     for (const auto &[account, change] : std::as_const(changes)) {
         if (!lockAccount(tx, account))
             return RuleOutcome::failed(kSaveFailed);
-        const double now = balance(m_db, account, &ok);
-        if (!ok)
+        const std::optional<Money> now = balance(m_db, account);
+        if (!now)
             return RuleOutcome::failed(kSaveFailed);
-        if (change < 0 && now + change < -kCent)
-            return RuleOutcome::refused(overdrawnMessage(now), 0, QStringLiteral("cePrice"));
+        if (change.isNegative() && (*now + change).isNegative())
+            return RuleOutcome::refused(overdrawnMessage(*now), 0, QStringLiteral("cePrice"));
     }
 
     QSqlQuery q(m_db);
@@ -136,7 +139,7 @@ RuleOutcome PrepaymentAccounts::save(int id, const PrepaymentMovement &m, const 
     q.bindValue(QStringLiteral(":LDcode"), m.building.trimmed());
     q.bindValue(QStringLiteral(":FZname"), m.owner.trimmed());
     q.bindValue(QStringLiteral(":SFdate"), m.date);
-    q.bindValue(QStringLiteral(":price"), m.amount);
+    q.bindValue(QStringLiteral(":price"), m.amount.toDouble());
     q.bindValue(QStringLiteral(":billCode"), m.voucher.trimmed());
     q.bindValue(QStringLiteral(":memo1"), m.memo);
     q.bindValue(QStringLiteral(":empName"), m.employee.trimmed());
@@ -154,7 +157,7 @@ RuleOutcome PrepaymentAccounts::save(int id, const PrepaymentMovement &m, const 
         q.finish();
     }
     for (const auto &[account, change] : std::as_const(changes))
-        if (change != 0
+        if (!change.isZero()
             && !MoneyTrail::append(m_db, {MoneyTrail::prepayment(), account, m.voucher.trimmed(), change},
                                    operatorName))
             return RuleOutcome::failed(kSaveFailed);
@@ -176,12 +179,12 @@ RuleOutcome PrepaymentAccounts::remove(int id, const QString &operatorName) cons
         return RuleOutcome::refused(WriteRefusals::goneOnDelete(), 2);
     if (!lockAccount(tx, before->household))
         return RuleOutcome::failed(kDeleteFailed);
-    const double now = balance(m_db, before->household, &ok);
-    if (!ok)
+    const std::optional<Money> now = balance(m_db, before->household);
+    if (!now)
         return RuleOutcome::failed(kDeleteFailed);
-    if (before->signedAmount > 0 && now - before->signedAmount < -kCent)
+    if (before->signedAmount > Money() && (*now - before->signedAmount).isNegative())
         return RuleOutcome::refused(QStringLiteral("删除这笔预收款后余额将小于零（当前余额 %1），不能删除！")
-                                        .arg(QString::number(now, 'f', 2)),
+                                        .arg(now->toString(2)),
                                     0);
     QSqlQuery q(m_db);
     q.prepare(QStringLiteral("delete from T_YSKrec where F_ID = :id"));

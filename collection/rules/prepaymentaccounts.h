@@ -1,11 +1,14 @@
 #pragma once
 
 #include "access/rules/areascope.h"
+#include "app/rules/money.h"
 #include "app/rules/ruleoutcome.h"
 
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+
+#include <optional>
 
 namespace db {
 class TransactionGuard;
@@ -25,7 +28,7 @@ struct PrepaymentMovement {
     QDate editDate;
     QString voucher;        // "凭 证 号"
     QString memo;           // "摘    要", kept as typed
-    double amount = 0;      // greater than zero
+    Money amount;           // greater than zero
     bool withdrawal = false;
     QString employee;
 };
@@ -41,14 +44,14 @@ public:
     static QString depositKind() { return QStringLiteral("收款"); }
     static QString withdrawalKind() { return QStringLiteral("支取"); }
     static QString paymentMethod() { return QStringLiteral("预收款"); }   // the payment method that spends it
-    static QString overdrawnMessage(double balance);
+    static QString overdrawnMessage(Money balance);
 
     // The lock key of a household's account.
     static QString lockKey(int household);
     // Takes that lock inside the caller's transaction.
     static bool lockAccount(db::TransactionGuard &tx, int household);
-    // The balance; *ok false when the database failed.
-    static double balance(QSqlDatabase db, int household, bool *ok = nullptr);
+    // The balance; nothing when the database failed.
+    static std::optional<Money> balance(QSqlDatabase db, int household);
 
     // Saves a new movement (id 0) or changes one; the outcome's id is its F_ID.
     RuleOutcome save(int id, const PrepaymentMovement &movement, const QString &operatorName) const;

@@ -28,8 +28,10 @@ RuleOutcome ReceiptCancellation::cancel(const QString &receipt, const QString &o
         return RuleOutcome::refused(WriteRefusals::goneOnDelete(), 2);
     const int household = stored.value(0).toInt();
     const bool fromAccount = stored.value(5).toString().trimmed() == PrepaymentAccounts::paymentMethod();
-    const double withdrawn = stored.value(6).toDouble();
-    const double settled = stored.value(7).toDouble();
+    const std::optional<Money> withdrawn = Money::fromVariant(stored.value(6));
+    const std::optional<Money> settled = Money::fromVariant(stored.value(7));
+    if (!withdrawn || !settled)
+        return RuleOutcome::failed(failedMessage());
     const QVariantList copies{stored.value(1), stored.value(2), stored.value(3), stored.value(4)};
     stored.finish();
     if (fromAccount && !PrepaymentAccounts::lockAccount(tx, household))
@@ -44,7 +46,7 @@ RuleOutcome ReceiptCancellation::cancel(const QString &receipt, const QString &o
     q.bindValue(QStringLiteral(":code"), receipt);
     if (!q.exec())
         return RuleOutcome::failed(failedMessage());
-    if (!MoneyTrail::append(m_db, {MoneyTrail::cancellation(), household, receipt, -settled}, operatorName))
+    if (!MoneyTrail::append(m_db, {MoneyTrail::cancellation(), household, receipt, -*settled}, operatorName))
         return RuleOutcome::failed(failedMessage());
 
     if (fromAccount) {
@@ -57,13 +59,13 @@ RuleOutcome ReceiptCancellation::cancel(const QString &receipt, const QString &o
         q.bindValue(QStringLiteral(":FZcode"), copies.at(2));
         q.bindValue(QStringLiteral(":FZname"), copies.at(3));
         q.bindValue(QStringLiteral(":SFdate"), today);
-        q.bindValue(QStringLiteral(":price"), withdrawn);
+        q.bindValue(QStringLiteral(":price"), withdrawn->toDouble());
         q.bindValue(QStringLiteral(":billCode"), receipt);
         q.bindValue(QStringLiteral(":memo1"), refundMemo());
         q.bindValue(QStringLiteral(":empName"), operatorName);
         q.bindValue(QStringLiteral(":editDate"), today);
         if (!q.exec()
-            || !MoneyTrail::append(m_db, {MoneyTrail::prepayment(), household, receipt, withdrawn}, operatorName))
+            || !MoneyTrail::append(m_db, {MoneyTrail::prepayment(), household, receipt, *withdrawn}, operatorName))
             return RuleOutcome::failed(failedMessage());
     }
     if (!tx.commit())

@@ -141,8 +141,8 @@ void TestInputs::numberReading_data()
     QTest::newRow("sign alone") << "-" << false << false << 0.0;
     QTest::newRow("whole number") << "1,000" << true << true << 1000.0;
     QTest::newRow("fraction in a whole number") << "1.6" << true << false << 0.0;
-    QTest::newRow("largest amount") << "999,999,999,999,999" << false << true << 999999999999999.0;
-    QTest::newRow("larger than any amount") << "1000000000000000" << false << false << 0.0;
+    QTest::newRow("largest amount") << "99,999,999,999.9999" << false << true << 99999999999.9999;
+    QTest::newRow("larger than any amount") << "100000000000" << false << false << 0.0;
     QTest::newRow("1e308 in digits") << QString(QStringLiteral("1") + QString(308, QLatin1Char('0'))) << false
                                      << false << 0.0;
 }

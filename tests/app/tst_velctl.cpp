@@ -1,4 +1,5 @@
 #include "access/rules/permissioncatalog.h"
+#include "app/rules/money.h"
 #include "app/rules/writerefusals.h"
 #include "dbtestmain.h"
 #include "maintenance/rules/estategenerator.h"
@@ -8,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -25,6 +27,8 @@ private slots:
     void demoGoesOnlyIntoADatabaseWithoutData();
     void billsAnAreaOnceAMonthUnlessAskedAgain();
     void paysAndCancelsLeavingTheMoneyReconciled();
+    void paysEveryTotalTheDeskTakes_data();
+    void paysEveryTotalTheDeskTakes();
     void exportsAWindowsListAsSpreadsheetOrReport();
     void backsUpIntoAFolder();
     void restoresABackupAndRefusesAnythingElse();
@@ -196,7 +200,7 @@ void TestVelctl::paysAndCancelsLeavingTheMoneyReconciled()
     QCOMPARE(json.value(QStringLiteral("records")).toArray().size(), int(unpaid));
     QCOMPARE(scalar(unpaidSql, binds), 0.0);
     QCOMPARE(scalar(QStringLiteral("select F_SKprice from T_wyFKrec where F_code = :r"), {{QStringLiteral(":r"), receipt}}),
-             std::round((owed - 0.5) * 100) / 100);
+             (*Money::fromDouble(owed) - Money::fromCents(50)).toDouble());
 
     const VelctlFixture::Run clean = m_fixture->velctl({QStringLiteral("reconcile")});
     QVERIFY2(clean.exitCode == 0 && clean.out.contains(QStringLiteral("0 problems")), qPrintable(clean.out + clean.err));
@@ -207,6 +211,45 @@ void TestVelctl::paysAndCancelsLeavingTheMoneyReconciled()
     const VelctlFixture::Run reconciled = m_fixture->velctl({QStringLiteral("reconcile"), QStringLiteral("--json")});
     QCOMPARE(reconciled.exitCode, 0);
     QCOMPARE(QJsonDocument::fromJson(reconciled.out.toUtf8()).object().value(QStringLiteral("count")).toInt(), 0);
+}
+
+void TestVelctl::paysEveryTotalTheDeskTakes_data()
+{
+    QTest::addColumn<double>("total");
+    QTest::addColumn<QString>("due");
+    // Each a product of a quantity and a price that ends in half a cent.
+    QTest::newRow("12.5 × 0.81") << 10.125 << "10.13";
+    QTest::newRow("half a cent") << 0.005 << "0.01";
+    QTest::newRow("3.5 × 3.535") << 12.3725 << "12.37";
+    QTest::newRow("just under a hundred") << 99.995 << "100.00";
+    QTest::newRow("1.45 × 50.5") << 73.225 << "73.23";
+    QTest::newRow("large") << 123456.875 << "123456.88";
+}
+
+// The total is taken to the ten-thousandth as stored; the receipt shows it
+// rounded as the desk shows it.
+void TestVelctl::paysEveryTotalTheDeskTakes()
+{
+    QFETCH(double, total);
+    QFETCH(QString, due);
+    QSqlQuery q(m_fixture->db());
+    q.prepare(QStringLiteral("insert into T_wyFYrec(F_mainID,F_XQname,F_LDcode,F_FZcode,F_SFname,F_totalPrice,F_JFflag) "
+                             "select F_mainID,F_XQname,F_LDcode,F_FZcode,F_SFname,:total,0 from T_wyFYrec "
+                             "where F_ID = (select min(F_ID) from T_wyFYrec) returning F_ID, F_mainID"));
+    q.bindValue(QStringLiteral(":total"), total);
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+    const QString record = q.value(0).toString();
+    const QString house = q.value(1).toString();
+    q.finish();
+    const VelctlFixture::Run paid = m_fixture->velctl(
+        {QStringLiteral("pay"), QStringLiteral("--house"), house, QStringLiteral("--records"), record, QStringLiteral("--json")});
+    QVERIFY2(paid.exitCode == 0, qPrintable(paid.err));
+    const QJsonObject json = QJsonDocument::fromJson(paid.out.toUtf8()).object();
+    QCOMPARE(json.value(QStringLiteral("due")).toString(), due);
+    QCOMPARE(json.value(QStringLiteral("change")).toString(), QStringLiteral("0.00"));
+    const QVariantMap receipt{{QStringLiteral(":r"), json.value(QStringLiteral("receipt")).toString()}};
+    QCOMPARE(scalar(QStringLiteral("select F_SKprice from T_wyFKrec where F_code = :r"), receipt), total);
+    QCOMPARE(scalar(QStringLiteral("select F_ZLprice from T_wyFKrec where F_code = :r"), receipt), 0.0);
 }
 
 void TestVelctl::exportsAWindowsListAsSpreadsheetOrReport()
@@ -316,6 +359,12 @@ void TestVelctl::refusesBadInputWithAMessage_data()
                                              << "not an unpaid record" << false;
     QTest::newRow("discount in letters") << QStringList{"pay", "--house", "HOUSE", "--all", "--discount", "ten"} << 2
                                          << "amount of money" << false;
+    QTest::newRow("negative tendered") << QStringList{"pay", "--house", "HOUSE", "--all", "--tendered", "-5"} << 2
+                                       << "amount of money" << false;
+    QTest::newRow("tendered with an exponent") << QStringList{"pay", "--house", "HOUSE", "--all", "--tendered", "1e3"}
+                                               << 2 << "amount of money" << false;
+    QTest::newRow("tendered beyond any amount")
+        << QStringList{"pay", "--house", "HOUSE", "--all", "--tendered", "100000000000"} << 2 << "amount of money" << false;
     // The cash desk asks before it takes less than is due.
     QTest::newRow("short payment not meant") << QStringList{"pay", "--house", "HOUSE", "--all", "--tendered", "0.01"}
                                              << 1 << "--short-payment" << false;

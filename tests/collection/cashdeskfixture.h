@@ -53,12 +53,13 @@ inline void whenOpens(const QString &className, bool *opened, const std::functio
 
 // The test's data module must exist before the operator logs in.
 struct Desk {
+    QDate today;   // the desk's clock: a test may move it on while the window is open
     TfrmWuyeFYjsgl window;
     // Template and data of each receipt printed; the data sets live only while it prints.
     QList<QPair<QString, ReportData>> printed;
     std::function<void(const ReportData &)> onPrint;
 
-    explicit Desk(const QDate &today) : window(nullptr, today)
+    explicit Desk(const QDate &day) : today(day), window(nullptr, [this] { return today; })
     {
         window.setReceiptOutput([this](const QString &name, const ReportData &data) {
             printed.append({name, data});
@@ -70,6 +71,15 @@ struct Desk {
     }
     NumberEdit *amount(const char *name) const { return window.findChild<NumberEdit *>(QString::fromLatin1(name)); }
     double value(const char *name) const { return amount(name)->value(); }
+    // Types into a panel figure as the cashier does, and leaves it.
+    void type(const char *name, const QString &text)
+    {
+        NumberEdit *field = amount(name);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
     QPushButton *button(const char *name) const
     {
         return window.findChild<QPushButton *>(QString::fromLatin1(name));

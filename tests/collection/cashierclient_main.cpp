@@ -65,11 +65,11 @@ void pay(QSqlDatabase db, QRandomGenerator &random, int count)
         QStringList ids;
         for (int i = 0; i < take; ++i) {
             r.feeIds << unpaid.at(i).first;
-            r.selectedTotal += unpaid.at(i).second;
+            r.selectedTotal += *Money::fromDouble(unpaid.at(i).second);
             ids << QString::number(unpaid.at(i).first);
         }
         r.listedCount = int(unpaid.size());
-        r.due = r.tendered = r.selectedTotal;
+        r.tendered = r.selectedTotal;
         r.method = random.bounded(3) == 0 ? collection::PrepaymentAccounts::paymentMethod() : QStringLiteral("现  金");
         r.paidOn = r.today = QDate::currentDate();
         r.operatorName = QStringLiteral("cashier");

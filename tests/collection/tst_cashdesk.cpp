@@ -103,6 +103,12 @@ private slots:
     void failedPaymentPrintsNothingAndKeepsTheFields();
     void paymentThatLostTheRaceReloadsTheList();
     void accountPaysOnlyWhatItHolds();
+    void tenderedMustBeAnAmount_data();
+    void tenderedMustBeAnAmount();
+    void aSumOfNothingLeavesThePaymentShut();
+    void printedBeforeAPaymentIsOnlyAPreview();
+    void theReceiptTakesTheMomentOfPayment();
+    void receiptWordsAgreeWithItsFigures();
     void receiptFitsTheContinuousForm();
     void discountDialogShowsItsAmounts();
 
@@ -565,7 +571,7 @@ void TestCashDesk::accountPaysOnlyWhatItHolds()
     desk.window.findChild<QComboBox *>(QStringLiteral("cbbSKtype"))->setEditText(QStringLiteral("预收款"));
     ScriptedMessages messages(AnswerYes);
     desk.button("btnPay")->click();
-    QCOMPARE(messages.last().text, collection::PrepaymentAccounts::overdrawnMessage(20));
+    QCOMPARE(messages.last().text, collection::PrepaymentAccounts::overdrawnMessage(Money::fromCents(2000)));
     QCOMPARE(messages.last().kind, int(MessInformation));
     QCOMPARE(count(QStringLiteral("T_wyFKrec")), 0);
     QCOMPARE(desk.value("ceBankPrice"), 20.0);
@@ -576,6 +582,120 @@ void TestCashDesk::accountPaysOnlyWhatItHolds()
     QCOMPARE(count(QStringLiteral("T_wyFKrec")), 1);
     QCOMPARE(desk.value("ceBankPrice"), 0.0);
     QCOMPARE(text(QStringLiteral("select F_memo1 from T_YSKrec where F_operFlag = -1")), QStringLiteral("支出物业费"));
+}
+
+void TestCashDesk::tenderedMustBeAnAmount_data()
+{
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    const QString negative = collection::Payments::negativeTenderedMessage();
+    QTest::newRow("two points") << "现  金" << "12.3.4" << "收款金额：";
+    QTest::newRow("misplaced separator") << "现  金" << "1,5" << "收款金额：";
+    QTest::newRow("negative cash") << "现  金" << "-30" << negative;
+    // Taken from the account, a negative amount would pay the fees and credit it.
+    QTest::newRow("negative from the account") << "预收款" << "-30" << negative;
+}
+
+void TestCashDesk::tenderedMustBeAnAmount()
+{
+    QFETCH(QString, method);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    deposit(m_zhang, 100);
+    Desk desk(m_today);
+    desk.findArea(kSunny);
+    QVERIFY(desk.tick(kWater));
+    desk.window.findChild<QComboBox *>(QStringLiteral("cbbSKtype"))->setEditText(method);
+    desk.type("ceSKprice", typed);
+    ScriptedMessages messages(AnswerYes);
+    desk.button("btnPay")->click();
+    QCOMPARE(messages.count(), 1);
+    QVERIFY2(messages.last().text.startsWith(refusal), qPrintable(messages.last().text));
+    QCOMPARE(messages.last().kind, int(MessError));
+    QCOMPARE(count(QStringLiteral("T_wyFKrec")), 0);
+    QCOMPARE(number(QStringLiteral("select count(*) from T_YSKrec")), 1);
+    QCOMPARE(number(QStringLiteral("select count(*) from T_wyFYrec where F_JFflag = 1")), 0);
+}
+
+// 0.1 + 0.2 − 0.3 is not zero in binary fractions: the buttons stay shut
+// rather than take a receipt of nothing.
+void TestCashDesk::aSumOfNothingLeavesThePaymentShut()
+{
+    addFee(m_li, QStringLiteral("电费"), 0.1, QDate(2026, 12, 5));
+    addFee(m_li, QStringLiteral("燃气费"), 0.2, QDate(2026, 12, 5));
+    addFee(m_li, QStringLiteral("退款"), -0.3, QDate(2026, 12, 5));
+    Desk desk(m_today);
+    desk.findArea(kSunny);
+    desk.chooseHousehold(QStringLiteral("102"));
+    for (const QString &fee : {QStringLiteral("电费"), QStringLiteral("燃气费"), QStringLiteral("退款")})
+        QVERIFY(desk.tick(fee));
+    QCOMPARE(desk.amount("ceFKprice")->money(), std::optional<Money>(Money()));
+    for (const char *name : {"btnPay", "btnDiscount", "btnPrint"})
+        QVERIFY2(!desk.button(name)->isEnabled(), name);
+}
+
+// Before a payment there is no receipt number to print: the paper says it
+// is a preview, also after the day's last receipt was cancelled.
+void TestCashDesk::printedBeforeAPaymentIsOnlyAPreview()
+{
+    run(QStringLiteral("insert into T_wyFKrec(F_code,F_mainID) values('20261213001',0)"));
+    Desk desk(m_today);
+    desk.findArea(kSunny);
+    QVERIFY(desk.tick(kWater));
+    desk.button("btnPrint")->click();
+    QCOMPARE(desk.printed.size(), 1);
+    const QVariantMap variables = desk.printed.first().second.variables;
+    QCOMPARE(variables.value(QStringLiteral("JFcode")).toString(), TfrmWuyeFYjsgl::previewMark());
+    for (const QVariant &v : variables)
+        QVERIFY2(!v.toString().contains(QStringLiteral("20261213")), qPrintable(v.toString()));
+    QCOMPARE(count(QStringLiteral("T_wyFKrec")), 1);
+}
+
+// A desk left open past midnight numbers and dates the payment by the day
+// it is taken.
+void TestCashDesk::theReceiptTakesTheMomentOfPayment()
+{
+    deposit(m_zhang, 100);
+    Desk desk(m_today);
+    desk.findArea(kSunny);
+    QVERIFY(desk.tick(kWater));
+    desk.window.findChild<QComboBox *>(QStringLiteral("cbbSKtype"))->setEditText(QStringLiteral("预收款"));
+    desk.today = m_today.addDays(1);
+    ScriptedMessages messages(AnswerYes);
+    desk.button("btnPay")->click();
+    QCOMPARE(text(QStringLiteral("select F_code from T_wyFKrec")), QStringLiteral("20261214001"));
+    QCOMPARE(QDate::fromString(text(QStringLiteral("select F_SFdate from T_YSKrec where F_operFlag = -1")).left(10),
+                               Qt::ISODate),
+             QDate(2026, 12, 14));
+    QCOMPARE(desk.printed.size(), 1);
+    QCOMPARE(desk.printed.first().second.variables.value(QStringLiteral("JFdate")).toString(),
+             QStringLiteral("2026-12-14"));
+}
+
+// 50.5 m² at 1.45 is 73.225: the figures and the capital numerals both say 73.23.
+void TestCashDesk::receiptWordsAgreeWithItsFigures()
+{
+    addFee(m_li, kService, 50.5 * 1.45, QDate(2026, 12, 20));
+    Desk desk(m_today);
+    desk.findArea(kSunny);
+    desk.chooseHousehold(QStringLiteral("102"));
+    QVERIFY(desk.tick(kService));
+    QString pdf;
+    QTemporaryDir dir;
+    desk.onPrint = [&](const ReportData &data) {
+        pdf = dir.filePath(QStringLiteral("receipt.pdf"));
+        QVERIFY(RenderReportToPdf(TfrmWuyeFYjsgl::kTemplate, data, pdf));
+    };
+    ScriptedMessages messages(AnswerYes);
+    desk.button("btnPay")->click();
+    QCOMPARE(count(QStringLiteral("T_wyFKrec")), 1);
+    QVERIFY(!pdf.isEmpty());
+    if (!havePdfText())
+        QSKIP("pdftotext (poppler-utils) is not installed: the printed text cannot be read back");
+    const QString printed = pdfText(pdf);
+    QVERIFY2(printed.contains(QStringLiteral("￥73.23")), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("柒拾叁元贰角叁分")), qPrintable(printed));
 }
 
 void TestCashDesk::receiptFitsTheContinuousForm()
@@ -618,12 +738,12 @@ void TestCashDesk::discountDialogShowsItsAmounts()
     auto *hidden = dialog.findChild<QLabel *>(QStringLiteral("Label5"));
     QCOMPARE(hidden->text(), QStringLiteral("现金收费窗口"));
     QVERIFY(!hidden->isVisibleTo(&dialog));
-    dialog.setAmounts({12, 80, 0, 80});
+    dialog.setAmounts({Money::fromCents(1200), Money::fromCents(8000), Money(), Money::fromCents(8000)});
     for (const char *name : {"ceBankPrice", "ceJSprice", "ceSJprice"})
         QVERIFY2(dialog.findChild<NumberEdit *>(QString::fromLatin1(name))->isReadOnly(), name);
     dialog.findChild<NumberEdit *>(QStringLiteral("ceYHprice"))->setValue(7.25);
-    QCOMPARE(dialog.amounts().toPay, 72.75);
-    QCOMPARE(dialog.amounts().balance, 12.0);
+    QCOMPARE(dialog.amounts().toPay, Money::fromCents(7275));
+    QCOMPARE(dialog.amounts().balance, Money::fromCents(1200));
 }
 
 VEL_DB_TEST_MAIN(TestCashDesk)

@@ -64,7 +64,7 @@ private:
     static QList<int> ids(const GridView *grid);
     double balance(int house) const
     {
-        return collection::PrepaymentAccounts::balance(QSqlDatabase::database(), house);
+        return collection::PrepaymentAccounts::balance(QSqlDatabase::database(), house).value_or(Money()).toDouble();
     }
 
     std::unique_ptr<TestDatabase> m_db;
@@ -115,7 +115,7 @@ QString TestCollectionQueries::pay(int house, const QList<int> &fees, double tot
     r.owner = q.value(3).toString();
     r.feeIds = fees;
     r.listedCount = int(fees.size());
-    r.listedTotal = r.selectedTotal = r.due = r.tendered = total;
+    r.listedTotal = r.selectedTotal = r.tendered = *Money::fromDouble(total);
     r.method = method;
     r.paidOn = r.today = QDate::currentDate();
     r.operatorName = QStringLiteral("admin");
@@ -368,7 +368,7 @@ void TestCollectionQueries::cancellingAPrepaymentReceiptGivesEverythingBack()
     in.area = QStringLiteral("阳光小区");
     in.room = QStringLiteral("101");
     in.date = in.editDate = QDate::currentDate();
-    in.amount = 150;
+    in.amount = Money::fromCents(15000);
     QVERIFY(collection::PrepaymentAccounts(QSqlDatabase::database(), AreaScope()).save(0, in, QStringLiteral("admin")).isDone());
     const QString receipt = pay(m_h1, {m_fees.at(0)}, 100, QStringLiteral("预收款"));
     QVERIFY(!receipt.isEmpty());
@@ -408,7 +408,7 @@ void TestCollectionQueries::aCancellationThatFailsLeavesEverything()
     in.area = QStringLiteral("阳光小区");
     in.room = QStringLiteral("101");
     in.date = in.editDate = QDate::currentDate();
-    in.amount = 100;
+    in.amount = Money::fromCents(10000);
     QVERIFY(collection::PrepaymentAccounts(QSqlDatabase::database(), AreaScope()).save(0, in, QStringLiteral("admin")).isDone());
     const QString receipt = pay(m_h1, {m_fees.at(0)}, 100, QStringLiteral("预收款"));
     QVERIFY(!receipt.isEmpty());

@@ -31,6 +31,8 @@ private slots:
     void cancellingIsAllOrNothing();
     void prepaymentsNeverGoBelowZero();
     void reconciliationFindsWhatDisagrees();
+    void reconciliationChecksEachReceiptsArithmetic_data();
+    void reconciliationChecksEachReceiptsArithmetic();
 
 private:
     QSqlDatabase db() const { return m_db->db(); }
@@ -110,11 +112,8 @@ PaymentRequest TestCollectionRules::request(const QList<int> &fees, double total
     r.owner = QStringLiteral("张三");
     r.feeIds = fees;
     r.listedCount = int(fees.size());
-    r.listedTotal = total;
-    r.selectedTotal = total;
-    r.due = total;
+    r.listedTotal = r.selectedTotal = r.tendered = *Money::fromDouble(total);
     r.method = method;
-    r.tendered = total;
     r.paidOn = m_today;
     r.today = m_today;
     r.operatorName = QStringLiteral("cashier");
@@ -130,7 +129,7 @@ void TestCollectionRules::deposit(double amount)
     m.building = QStringLiteral("1幢");
     m.owner = QStringLiteral("张三");
     m.date = m.editDate = m_today;
-    m.amount = amount;
+    m.amount = *Money::fromDouble(amount);
     const RuleOutcome saved = PrepaymentAccounts(db(), AreaScope()).save(0, m, QStringLiteral("cashier"));
     QVERIFY2(saved.isDone(), qPrintable(saved.message));
 }
@@ -169,11 +168,9 @@ void TestCollectionRules::aPaymentSettlesTheTickedRecords()
     const int untouched = addFee(m_house, 99);
     PaymentRequest r = request({a, b}, 132.9);
     r.listedCount = 3;
-    r.listedTotal = 231.9;
-    r.discount = 2.9;
-    r.due = 130;
-    r.tendered = 200;
-    r.change = 70;
+    r.listedTotal = Money::fromCents(23190);
+    r.discount = Money::fromCents(290);
+    r.tendered = Money::fromCents(20000);
     const PaymentResult paid = Payments(db(), AreaScope()).take(r);
     QVERIFY2(paid.outcome.isDone(), qPrintable(paid.outcome.message));
     QCOMPARE(value(QStringLiteral("select count(*) from T_wyFYrec where F_JFflag = 1 and F_JFcode = :c"),
@@ -239,16 +236,16 @@ void TestCollectionRules::theAccountPaysOnlyWhatItHolds()
     QCOMPARE(q.value(2).toString(), QStringLiteral("支出物业费"));
     QCOMPARE(q.value(3).toString(), QString());
     q.finish();
-    QCOMPARE(PrepaymentAccounts::balance(db(), m_house), 40.0);
+    QCOMPARE(PrepaymentAccounts::balance(db(), m_house)->toDouble(), 40.0);
 
     const PaymentResult second = payments.take(request({b}, 50, QStringLiteral("预收款")));
     QCOMPARE(second.outcome.status, RuleOutcome::Refused);
-    QCOMPARE(second.outcome.message, PrepaymentAccounts::overdrawnMessage(40));
+    QCOMPARE(second.outcome.message, PrepaymentAccounts::overdrawnMessage(Money::fromCents(4000)));
     QCOMPARE(value(QStringLiteral("select count(*) from T_wyFKrec")), 1);
     QCOMPARE(value(QStringLiteral("select COALESCE(F_JFflag,0) from T_wyFYrec where F_ID = :id"),
                    {{QStringLiteral(":id"), b}}),
              0);
-    QCOMPARE(PrepaymentAccounts::balance(db(), m_house), 40.0);
+    QCOMPARE(PrepaymentAccounts::balance(db(), m_house)->toDouble(), 40.0);
     QCOMPARE(Reconciliation(db()).problems(), QStringList());
 }
 
@@ -264,7 +261,7 @@ void TestCollectionRules::cancellingGivesEverythingBack()
     QCOMPARE(value(QStringLiteral("select count(*) from T_wyFYrec where COALESCE(F_JFflag,0) = 0 "
                                   "and COALESCE(F_JFcode,'') = ''")),
              1);
-    QCOMPARE(PrepaymentAccounts::balance(db(), m_house), 100.0);
+    QCOMPARE(PrepaymentAccounts::balance(db(), m_house)->toDouble(), 100.0);
     QCOMPARE(value(QStringLiteral("select count(*) from T_YSKrec where F_operFlag = 1 and F_billCode = :c"),
                    {{QStringLiteral(":c"), paid.receipt}}),
              1);
@@ -312,26 +309,26 @@ void TestCollectionRules::prepaymentsNeverGoBelowZero()
     out.area = QStringLiteral("阳光小区");
     out.date = out.editDate = m_today;
     out.withdrawal = true;
-    out.amount = 100.01;
-    QCOMPARE(accounts.save(0, out, QStringLiteral("c")).message, PrepaymentAccounts::overdrawnMessage(100));
-    out.amount = 30;
+    out.amount = Money::fromCents(10001);
+    QCOMPARE(accounts.save(0, out, QStringLiteral("c")).message, PrepaymentAccounts::overdrawnMessage(Money::fromCents(10000)));
+    out.amount = Money::fromCents(3000);
     const RuleOutcome taken = accounts.save(0, out, QStringLiteral("c"));
     QVERIFY(taken.isDone());
 
     const int firstDeposit = value(QStringLiteral("select min(F_ID) from T_YSKrec"));
     PrepaymentMovement lowered = out;
     lowered.withdrawal = false;
-    lowered.amount = 20;   // the deposit of 100 changed to 20 leaves −10
+    lowered.amount = Money::fromCents(2000);   // the deposit of 100 changed to 20 leaves −10
     QCOMPARE(accounts.save(firstDeposit, lowered, QStringLiteral("c")).status, RuleOutcome::Refused);
     QCOMPARE(accounts.remove(firstDeposit, QStringLiteral("c")).status, RuleOutcome::Refused);
-    lowered.amount = 30;
+    lowered.amount = Money::fromCents(3000);
     QVERIFY(accounts.save(firstDeposit, lowered, QStringLiteral("c")).isDone());
-    QCOMPARE(PrepaymentAccounts::balance(db(), m_house), 0.0);
+    QCOMPARE(PrepaymentAccounts::balance(db(), m_house)->toDouble(), 0.0);
     QVERIFY(accounts.remove(taken.id, QStringLiteral("c")).isDone());   // removing a withdrawal only adds
 
-    out.amount = 0;
+    out.amount = Money::fromCents(0);
     QCOMPARE(accounts.save(0, out, QStringLiteral("c")).message, QStringLiteral("预收款金额不能为零！"));
-    out.amount = 5;
+    out.amount = Money::fromCents(500);
     out.area.clear();
     QCOMPARE(accounts.save(0, out, QStringLiteral("c")).message, QStringLiteral("当前房间编号不能为空！"));
     QCOMPARE(Reconciliation(db()).problems(), QStringList());
@@ -356,6 +353,37 @@ void TestCollectionRules::reconciliationFindsWhatDisagrees()
     QVERIFY(problems.at(1).contains(QStringLiteral("NONE")));
     QVERIFY(problems.at(2).contains(QStringLiteral("-10.00")));
     QVERIFY(problems.at(3).contains(QStringLiteral("资金流水")));
+}
+
+void TestCollectionRules::reconciliationChecksEachReceiptsArithmetic_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("amount") << "update T_wyFKrec set F_FKprice = 61.5" << "与所结费用合计";
+    QTest::newRow("record count") << "update T_wyFKrec set F_XDnum = 3" << "记载结清 3 笔费用，实际结清 2 笔";
+    QTest::newRow("due") << "update T_wyFKrec set F_YSprice = 60.5" << "应收金额 60.50 不等于";
+    QTest::newRow("change") << "update T_wyFKrec set F_ZLprice = 40.5" << "找零 40.50 不等于";
+    QTest::newRow("record of another household")
+        << "update T_wyFYrec set F_mainID = F_mainID + 1000 where F_ID = (select min(F_ID) from T_wyFYrec)"
+        << "结清了 1 笔其他住户的费用";
+}
+
+// A receipt of 60.5 for two records, 0.5 off, 100 tendered: each figure
+// changed alone is found, and the receipt as stored is clean.
+void TestCollectionRules::reconciliationChecksEachReceiptsArithmetic()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, problem);
+    PaymentRequest r = request({addFee(m_house, 60.25), addFee(m_house, 0.25)}, 60.5);
+    r.discount = Money::fromCents(50);
+    r.tendered = Money::fromCents(10000);
+    const PaymentResult paid = Payments(db(), AreaScope()).take(r);
+    QVERIFY2(paid.outcome.isDone(), qPrintable(paid.outcome.message));
+    QCOMPARE(Reconciliation(db()).problems(), QStringList());
+    exec(meanwhile);
+    const QStringList problems = Reconciliation(db()).problems();
+    QVERIFY2(problems.size() >= 1 && problems.first().contains(paid.receipt) && problems.first().contains(problem),
+             qPrintable(problems.join(QLatin1Char('\n'))));
 }
 
 VEL_DB_TEST_MAIN(TestCollectionRules)

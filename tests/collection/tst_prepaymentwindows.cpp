@@ -80,7 +80,7 @@ private:
     // A movement as the rules store it.
     int move(double amount, bool withdrawal, const QDate &date = QDate::currentDate(),
              const QString &memo = QString(), const QString &voucher = QStringLiteral("V1"));
-    double balance() const { return collection::PrepaymentAccounts::balance(QSqlDatabase::database(), m_house); }
+    double balance() const { return collection::PrepaymentAccounts::balance(QSqlDatabase::database(), m_house)->toDouble(); }
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<EstateSession> m_session;
@@ -226,7 +226,7 @@ void TestPrepaymentWindows::theWindowRefusesWhatWouldOverdraw()
     w.click(change ? "tbEdit" : "tbNew");
     QVERIFY(opened);
     QVERIFY(stayedOpen);
-    QCOMPARE(messages.texts(), QStringList{collection::PrepaymentAccounts::overdrawnMessage(shownBalance)});
+    QCOMPARE(messages.texts(), QStringList{collection::PrepaymentAccounts::overdrawnMessage(*Money::fromDouble(shownBalance))});
     QCOMPARE(messages.last().kind, int(MessInformation));
     QCOMPARE(balance(), 80.0);
     QCOMPARE(count(QStringLiteral("T_YSKrec")), 2);

@@ -306,7 +306,7 @@ bool Workstation::pay()
     while (fees.next()) {
         listed.append({fees.value(QStringLiteral("F_ID")).toInt(), fees.value(QStringLiteral("F_totalPrice")).toDouble()});
         ++r.listedCount;
-        r.listedTotal += listed.last().second;
+        r.listedTotal += *Money::fromDouble(listed.last().second);
     }
     if (listed.isEmpty())
         return false;
@@ -321,9 +321,9 @@ bool Workstation::pay()
         std::sort(ticked.begin(), ticked.end());
     for (int row : std::as_const(ticked)) {
         r.feeIds << listed.at(row).first;
-        r.selectedTotal += listed.at(row).second;
+        r.selectedTotal += *Money::fromDouble(listed.at(row).second);
     }
-    r.due = r.tendered = r.selectedTotal;
+    r.tendered = r.selectedTotal;
     r.method = m_random.bounded(5) == 0 ? collection::PrepaymentAccounts::paymentMethod() : QStringLiteral("现  金");
     r.paidOn = r.today = QDate::currentDate();
     r.operatorName = QStringLiteral("cashier");

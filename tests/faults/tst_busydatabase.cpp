@@ -193,7 +193,7 @@ Attempt TestBusyDatabase::attempt(const QString &work)
         r.area = QStringLiteral("阳光小区");
         r.room = QStringLiteral("101");
         r.feeIds << m_fee;
-        r.selectedTotal = r.due = r.tendered = 25;
+        r.selectedTotal = r.tendered = Money::fromCents(2500);
         r.listedCount = 1;
         r.method = QStringLiteral("现  金");
         r.paidOn = r.today = QDate::currentDate();

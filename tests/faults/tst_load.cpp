@@ -208,7 +208,7 @@ void TestLoad::feeRecordsAreLockedInIdOrder()
                 r.area = QStringLiteral("阳光小区");
                 r.feeIds = {later, earlier};
                 r.listedCount = 2;
-                r.listedTotal = r.selectedTotal = r.due = r.tendered = 100;
+                r.listedTotal = r.selectedTotal = r.tendered = Money::fromCents(10000);
                 r.method = QStringLiteral("现  金");
                 r.paidOn = r.today = QDate::currentDate();
                 r.operatorName = QStringLiteral("cashier");
