@@ -112,6 +112,8 @@ private slots:
     void timeInput();
     void monthInput_data();
     void monthInput();
+    void daysAndTimesAreTypedWithSeparators_data();
+    void daysAndTimesAreTypedWithSeparators();
 
     void readOnly();
 
@@ -494,6 +496,46 @@ void TestInputs::monthInput()
     QCOMPARE(form.input->value(), stored);
     picker->setDate(QDate(2024, 5, 20));
     QCOMPARE(form.input->value(), chosen);
+}
+
+void TestInputs::daysAndTimesAreTypedWithSeparators_data()
+{
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("expected");
+    const QVariant day(QDate(2026, 12, 13));
+    const QVariant typedDay(QDate(2024, 1, 5));
+    QTest::newRow("day with dashes") << int(Editor::Date) << "T_FCinfo" << "F_date" << day << "2024-01-05" << typedDay;
+    QTest::newRow("day with short numbers") << int(Editor::Date) << "T_FCinfo" << "F_date" << day << "2024-1-5"
+                                            << typedDay;
+    QTest::newRow("day with slashes") << int(Editor::Date) << "T_FCinfo" << "F_date" << day << "2024/1/5" << typedDay;
+    QTest::newRow("day with points") << int(Editor::Date) << "T_FCinfo" << "F_date" << day << "2024.1.5" << typedDay;
+    QTest::newRow("day in digits") << int(Editor::Date) << "T_FCinfo" << "F_date" << day << "20240105" << typedDay;
+    QTest::newRow("time with colons") << int(Editor::Time) << "T_XLinfo" << "F_time"
+                                      << QVariant(QStringLiteral("06:07:08")) << "8:30:05"
+                                      << QVariant(QStringLiteral("08:30:05"));
+    QTest::newRow("month with a slash") << int(Editor::Month) << "T_YJinfo" << "F_type"
+                                        << QVariant(QStringLiteral("2026-12")) << "2024/5"
+                                        << QVariant(QStringLiteral("2024-05"));
+}
+
+// A separator typed after a section that moved on by itself does not skip
+// the next one: "2024-01-05" is 5 January, not 1 December.
+void TestInputs::daysAndTimesAreTypedWithSeparators()
+{
+    QFETCH(int, editor);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, expected);
+    Form form(fieldOf(qPrintable(column), Editor(editor)), table);
+    form.input->setValue(stored);
+    form.type(typed);
+    QCOMPARE(form.input->value(), expected);
 }
 
 void TestInputs::readOnly()
