@@ -190,7 +190,6 @@ QWidget *TfrmExcelImport::mappingPage()
     QVBoxLayout *layout = pageLayout(page, kPageTitles.at(2));
     m_mappingGrid = new GridView(page);
     m_mappingGrid->setObjectName(QStringLiteral("dbgMapping"));
-    m_mappingGrid->setItemDelegate(new GridCellDelegate(m_mappingGrid));
     m_mappingGrid->setRecordSet(m_mappingModel);
     m_mappingGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_mappingGrid->setEditTriggers(QAbstractItemView::AllEditTriggers);

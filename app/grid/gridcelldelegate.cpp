@@ -2,10 +2,51 @@
 
 #include "app/grid/gridmodel.h"
 #include "app/grid/gridview.h"
+#include "app/recordmanager/fieldwidgetfactory.h"
+#include "app/recordmanager/inputs/fieldinput.h"
+#include "app/recordmanager/numberedit.h"
 #include "estate/rules/emptydate.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolTip>
+
+namespace {
+
+// The text an input showed for the stored value, kept on the input.
+const char *const kLoadedText = "loadedText";
+
+QString shownText(const QWidget *editor)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(editor))
+        return line->text();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(editor))
+        return spin->text();
+    return QString();
+}
+
+QComboBox *pickList(const QStringList &values, QWidget *parent)
+{
+    auto *combo = new QComboBox(parent);
+    combo->setObjectName(QStringLiteral("cbbPickList"));
+    combo->setEditable(true);
+    combo->addItem(QString());
+    combo->addItems(values);
+    return combo;
+}
+
+bool endsTyping(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Enter || key == Qt::Key_Return;
+}
+
+}  // namespace
 
 GridCellDelegate::GridCellDelegate(GridView *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
@@ -32,30 +73,72 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
                                         const QModelIndex &index) const
 {
     const auto pick = m_pickLists.constFind(fieldOf(index));
-    if (pick == m_pickLists.cend())
+    if (pick != m_pickLists.cend())
+        return pickList(*pick, parent);
+    const CellInput cell = inputOf(index);
+    if (cell.editor == Editor::Line)
         return QStyledItemDelegate::createEditor(parent, option, index);
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(QStringLiteral("cbbPickList"));
-    combo->setEditable(true);
-    combo->addItem(QString());
-    combo->addItems(*pick);
-    return combo;
+    FieldDef field;
+    field.column = m_grid->gridModel()->columns().at(index.column()).fieldName;
+    field.widgetName = cell.isNumber() ? QStringLiteral("edtCell") : QStringLiteral("dtpCell");
+    field.editor = cell.editor;
+    QWidget *input = FieldWidgetFactory::create(field, tableOf(index), parent)->widget();
+    if (auto *number = qobject_cast<NumberEdit *>(input))
+        number->setDecimals(cell.decimals);
+    return input;
 }
 
 void GridCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
 {
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         combo->setCurrentText(index.data(Qt::EditRole).toString());
-    else
+    } else if (FieldInput *input = FieldInput::of(editor)) {
+        input->setValue(index.data(Qt::EditRole));
+        editor->setProperty(kLoadedText, shownText(editor));
+    } else {
         QStyledItemDelegate::setEditorData(editor, index);
+    }
 }
 
 void GridCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
         model->setData(index, combo->currentText(), Qt::EditRole);
-    else
+    } else if (const FieldInput *input = FieldInput::of(editor)) {
+        // Passed through, the stored value stays as it is, every decimal of it.
+        if (shownText(editor) == editor->property(kLoadedText).toString())
+            return;
+        if (input->problem().isEmpty())
+            model->setData(index, input->value(), Qt::EditRole);
+    } else {
         QStyledItemDelegate::setModelData(editor, model, index);
+    }
+}
+
+bool GridCellDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    if (endsTyping(event)) {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (const FieldInput *input = FieldInput::of(editor); input && !input->problem().isEmpty()) {
+            QToolTip::showText(editor->mapToGlobal(QPoint(0, editor->height())), input->problem(), editor);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+CellInput GridCellDelegate::inputOf(const QModelIndex &index) const
+{
+    const GridColumns &columns = m_grid->gridModel()->columns();
+    if (index.column() < 0 || index.column() >= columns.size())
+        return {};
+    const GridColumn &column = columns.at(index.column());
+    return CellInput::of(tableOf(index), column.fieldName, column.displayFormat, index.data(GridModel::RawValueRole));
+}
+
+QString GridCellDelegate::tableOf(const QModelIndex &index) const
+{
+    return index.model()->headerData(index.column(), Qt::Horizontal, GridModel::TableRole).toString();
 }
 
 QColor GridCellDelegate::tint()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/grid/cellinput.h"
+
 #include <QColor>
 #include <QHash>
 #include <QSet>
@@ -12,6 +14,12 @@ class GridView;
 // empty-date or open-end marker shown as empty cells (GridColumn::
 // markerDatesEmpty), and rows whose flag column is set drawn in red on the
 // button face (RecordWindowDef::flagRowsBy, out-of-use facilities).
+//
+// Cells are typed into with the inputs of the edit forms (CellInput): numbers
+// held exactly and dates as days. A cell left as it was shown writes nothing,
+// so no stored value is rounded by passing through it; text that is no value
+// of the column is never written, and Tab or Enter keep such a cell open with
+// the reason.
 class GridCellDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -36,11 +44,17 @@ public:
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+    // The input a cell is typed into.
+    CellInput inputOf(const QModelIndex &index) const;
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     QString fieldOf(const QModelIndex &index) const;
+    // The table the record set stores the cell's field in; empty when it does not say.
+    QString tableOf(const QModelIndex &index) const;
     bool rowFlagged(int row) const;
 
     GridView *m_grid;

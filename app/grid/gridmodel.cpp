@@ -323,6 +323,10 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= m_columns.size())
         return QAbstractTableModel::headerData(section, orientation, role);
+    if (role == TableRole) {
+        const int sc = m_sourceColumns.value(section, -1);
+        return m_source && sc >= 0 ? m_source->headerData(sc, Qt::Horizontal, TableRole) : QVariant();
+    }
     // "期初费用|应收": the heading over the sub-heading, on two lines.
     if (role == Qt::DisplayRole)
         return QString(m_columns.at(section).caption).replace(QLatin1Char('|'), QLatin1Char('\n'));

@@ -14,7 +14,12 @@
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Roles { RawValueRole = Qt::UserRole + 1 };
+    enum Roles {
+        RawValueRole = Qt::UserRole + 1,
+        // Horizontal header of a record set that knows it: the table its
+        // fields are stored in, whose description declares their types.
+        TableRole,
+    };
 
     explicit GridModel(QObject *parent = nullptr);
 

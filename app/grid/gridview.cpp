@@ -1,5 +1,6 @@
 #include "app/grid/gridview.h"
 
+#include "app/grid/gridcelldelegate.h"
 #include "app/grid/gridconfig.h"
 #include "app/grid/gridfooter.h"
 #include "app/grid/gridmodel.h"
@@ -19,6 +20,7 @@ GridView::GridView(QWidget *parent)
     m_sorted->setSortRole(Qt::EditRole);
     m_model->setSourceModel(m_sorted);
     setModel(m_model);
+    setItemDelegate(new GridCellDelegate(this));
 
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);

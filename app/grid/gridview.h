@@ -21,7 +21,8 @@ class QSortFilterProxyModel;
 // The record set is any model whose horizontal headers are field names (the
 // window's QSqlQueryModel); the grid sorts it through a proxy, so row numbers
 // of the grid are rows in the order shown, and records() hands exactly those
-// rows to reports.
+// rows to reports. Cells are drawn and typed into through a GridCellDelegate,
+// the grid's own from the start.
 class GridView : public QTableView {
     Q_OBJECT
 public:

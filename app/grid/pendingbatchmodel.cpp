@@ -1,5 +1,7 @@
 #include "app/grid/pendingbatchmodel.h"
 
+#include "app/grid/gridmodel.h"
+
 PendingBatchModel::PendingBatchModel(PendingBatch *batch, QObject *parent)
     : QAbstractTableModel(parent), m_batch(batch)
 {
@@ -62,9 +64,12 @@ QVariant PendingBatchModel::data(const QModelIndex &index, int role) const
 
 QVariant PendingBatchModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-        && section < m_batch->columns().size())
-        return m_batch->columns().at(section);
+    if (orientation == Qt::Horizontal && section >= 0 && section < m_batch->columns().size()) {
+        if (role == Qt::DisplayRole)
+            return m_batch->columns().at(section);
+        if (role == GridModel::TableRole && !m_batch->table().isEmpty())
+            return m_batch->table();
+    }
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 

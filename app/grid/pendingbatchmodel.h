@@ -8,7 +8,8 @@
 #include <functional>
 
 // A pending batch as the record set of a grid: one column per field (the
-// field names are the horizontal headers, as the grid expects), every value
+// field names are the horizontal headers, as the grid expects, and the
+// batch's table their GridModel::TableRole), every value
 // editable unless the grid's column says otherwise. A change typed into the
 // grid goes through the batch, so its field rules run, and the whole row is
 // shown again since a rule may have changed other columns.

@@ -77,11 +77,6 @@ QAction *BatchEditing::action(const QString &name) const
 
 void BatchEditing::addGrid(GridView *grid, const QStringList &tintedColumns)
 {
-    auto *cells = qobject_cast<GridCellDelegate *>(grid->itemDelegate());
-    if (!cells) {
-        cells = new GridCellDelegate(grid);
-        grid->setItemDelegate(cells);
-    }
     auto *separator = new QAction(grid);
     separator->setSeparator(true);
     grid->addAction(separator);

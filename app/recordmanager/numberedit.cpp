@@ -30,7 +30,10 @@ public:
             if (!allowed)
                 return Invalid;
         }
-        return NumberEdit::parse(input, m_edit->integerOnly(), m_edit->largest()) ? Acceptable : Intermediate;
+        if (m_edit->isShownText(input))
+            return Acceptable;
+        return NumberEdit::parse(input, m_edit->integerOnly(), m_edit->largest(), m_edit->decimals()) ? Acceptable
+                                                                                                      : Intermediate;
     }
 
 private:
@@ -50,7 +53,7 @@ NumberEdit::NumberEdit(QWidget *parent) : QLineEdit(parent)
     showValue();
 }
 
-std::optional<double> NumberEdit::parse(const QString &text, bool integerOnly, double largest)
+std::optional<double> NumberEdit::parse(const QString &text, bool integerOnly, double largest, int decimals)
 {
     QString plain;
     for (const QChar c : text) {
@@ -64,6 +67,14 @@ std::optional<double> NumberEdit::parse(const QString &text, bool integerOnly, d
         return std::nullopt;
     if (integerOnly && plain.contains(QLatin1Char('.')))
         return std::nullopt;
+    if (decimals != kAnyDecimals && plain.contains(QLatin1Char('.'))) {
+        // Trailing zeros add no decimal to the value.
+        qsizetype end = plain.size();
+        while (plain.at(end - 1) == QLatin1Char('0'))
+            --end;
+        if (end - plain.indexOf(QLatin1Char('.')) - 1 > decimals)
+            return std::nullopt;
+    }
     bool ok = false;
     const double value = plain.remove(QLatin1Char(',')).toDouble(&ok);
     if (!ok || !std::isfinite(value) || std::fabs(value) > largest)
@@ -106,6 +117,11 @@ void NumberEdit::setLargest(double largest)
     m_largest = largest;
 }
 
+void NumberEdit::setDecimals(int decimals)
+{
+    m_decimals = decimals;
+}
+
 void NumberEdit::setValue(double value)
 {
     const bool changed = value != m_value;
@@ -119,7 +135,8 @@ void NumberEdit::setValue(double value)
 
 void NumberEdit::read(const QString &text)
 {
-    const std::optional<double> typed = parse(text, m_integerOnly, m_largest);
+    const std::optional<double> typed =
+        isShownText(text) ? m_shownValue : parse(text, m_integerOnly, m_largest, m_decimals);
     if (!typed) {
         const QString shown = text.trimmed();
         if (tooLarge(text, m_largest))
@@ -129,6 +146,8 @@ void NumberEdit::read(const QString &text)
             m_problem = QStringLiteral("“") + shown + QStringLiteral("”不是整数，请输入整数！");
         else if (shown.contains(QLatin1Char(',')) && parse(QString(text).remove(QLatin1Char(','))))
             m_problem = QStringLiteral("“") + shown + QStringLiteral("”的千位分隔符位置不对，请重新输入！");
+        else if (parse(text, m_integerOnly, m_largest))
+            m_problem = QStringLiteral("“") + shown + QStringLiteral("”的小数位数太多，最多%1位小数！").arg(m_decimals);
         else
             m_problem = QStringLiteral("“") + shown + QStringLiteral("”不是正确的数字，请重新输入！");
         markProblem();
@@ -152,6 +171,11 @@ void NumberEdit::showValue()
 
 void NumberEdit::setShownText(const QString &text)
 {
+    m_shown = text;
+    m_shownValue = m_value;
+    // The same text again would drop the selection a view made for typing over it.
+    if (text == this->text())
+        return;
     m_showing = true;
     setText(text);
     m_showing = false;

@@ -15,7 +15,9 @@
 // separators in their places ("1,500.25"). Text that cannot be read as one
 // number ("1,5", "1.2.3") is kept as typed and the input reports why
 // (problem()); it is never guessed at. An integer input refuses the decimal
-// point.
+// point; an input of limited decimals reports typed text with more. The text
+// shown for the value held is always acceptable, so that passing through the
+// input never asks to change a stored value.
 class NumberEdit : public QLineEdit {
     Q_OBJECT
 public:
@@ -26,6 +28,11 @@ public:
 
     void setIntegerOnly(bool integerOnly);
     bool integerOnly() const { return m_integerOnly; }
+
+    // The most decimals that may be typed; kAnyDecimals for no limit.
+    void setDecimals(int decimals);
+    int decimals() const { return m_decimals; }
+    static constexpr int kAnyDecimals = -1;
 
     // The largest value that may be typed (kLargest, or less for a whole-number column).
     void setLargest(double largest);
@@ -53,12 +60,17 @@ public:
 
     // Reads a typed number: digits with an optional sign, decimal point,
     // currency sign and correctly grouped thousands separators, no larger
-    // than kLargest; empty text reads as 0. Nothing for anything else.
-    static std::optional<double> parse(const QString &text, bool integerOnly = false, double largest = kLargest);
+    // than kLargest and with no more decimals than allowed; empty text reads
+    // as 0. Nothing for anything else.
+    static std::optional<double> parse(const QString &text, bool integerOnly = false, double largest = kLargest,
+                                       int decimals = kAnyDecimals);
     // True for typed text that reads as a number larger than largest.
     static bool tooLarge(const QString &text, double largest = kLargest);
     // The whole value, as few digits as read back to the same number.
     static QString wholeText(double value);
+    // Whether the text is the one shown for a value given to the input: it
+    // reads as that value, whatever the limits on typing.
+    bool isShownText(const QString &text) const { return !m_shown.isNull() && text == m_shown; }
 
 signals:
     void valueChanged(double value);
@@ -76,7 +88,10 @@ private:
 
     double m_value = 0.0;
     double m_largest = kLargest;
+    int m_decimals = kAnyDecimals;
     QString m_format;
+    QString m_shown;          // the text last shown for a given value
+    double m_shownValue = 0.0;
     QString m_problem;
     bool m_integerOnly = false;
     bool m_showing = false;   // the text is being set from the value, not typed

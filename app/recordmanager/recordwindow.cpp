@@ -136,12 +136,9 @@ void RecordWindow::drawCellsAsDescribed()
     for (const GridColumn &c : std::as_const(m_def.columns))
         if (c.markerDatesEmpty)
             markerDates << c.fieldName;
-    if (markerDates.isEmpty() && m_def.flagRowsBy.isEmpty())
-        return;
-    auto *cells = new GridCellDelegate(m_grid);
+    auto *cells = qobject_cast<GridCellDelegate *>(m_grid->itemDelegate());
     cells->blankEmptyDates(markerDates);
     cells->flagRowsBy(m_def.flagRowsBy);
-    m_grid->setItemDelegate(cells);
 }
 
 void RecordWindow::addExtraButtons()

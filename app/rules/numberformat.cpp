@@ -297,6 +297,11 @@ QString NumberFormat::moneyFormat(int decimals)
     return out;
 }
 
+bool NumberFormat::isMoney(const QString &format)
+{
+    return format.contains(QChar(0xFFE5)) || format.contains(QChar(0x00A5));
+}
+
 QString formatNumber(double value, const QString &format)
 {
     return NumberFormat::format(value, format);

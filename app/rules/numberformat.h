@@ -26,6 +26,8 @@ public:
     // "￥,0." followed by "0" for the first two decimals and "#" for any
     // further one: prices and money totals.
     static QString moneyFormat(int decimals);
+    // Whether a format prints the currency sign: prices and money totals.
+    static bool isMoney(const QString &format);
 };
 
 // Shorthand for NumberFormat::format.

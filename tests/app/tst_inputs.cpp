@@ -112,6 +112,8 @@ private slots:
     void timeInput();
     void monthInput_data();
     void monthInput();
+    void daysAndTimesAreTypedWithSeparators_data();
+    void daysAndTimesAreTypedWithSeparators();
 
     void readOnly();
 
@@ -123,37 +125,44 @@ void TestInputs::numberReading_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("integerOnly");
+    QTest::addColumn<int>("decimals");
     QTest::addColumn<bool>("readable");
     QTest::addColumn<double>("value");
-    QTest::newRow("plain") << "1500.25" << false << true << 1500.25;
-    QTest::newRow("grouped") << "1,500.25" << false << true << 1500.25;
-    QTest::newRow("grouped millions") << "-12,345,678.5" << false << true << -12345678.5;
-    QTest::newRow("currency sign") << "￥1,234.50" << false << true << 1234.5;
-    QTest::newRow("negative money") << "-￥3.5" << false << true << -3.5;
-    QTest::newRow("empty is zero") << "" << false << true << 0.0;
-    QTest::newRow("leading point") << ".5" << false << true << 0.5;
-    QTest::newRow("four decimals") << "0.0001" << false << true << 0.0001;
-    QTest::newRow("misplaced separator") << "1,5" << false << false << 0.0;
-    QTest::newRow("separator after four digits") << "1234,567" << false << false << 0.0;
-    QTest::newRow("short group") << "1,50" << false << false << 0.0;
-    QTest::newRow("separator among decimals") << "1.500,25" << false << false << 0.0;
-    QTest::newRow("two points") << "1.2.3" << false << false << 0.0;
-    QTest::newRow("sign alone") << "-" << false << false << 0.0;
-    QTest::newRow("whole number") << "1,000" << true << true << 1000.0;
-    QTest::newRow("fraction in a whole number") << "1.6" << true << false << 0.0;
-    QTest::newRow("largest amount") << "99,999,999,999.9999" << false << true << 99999999999.9999;
-    QTest::newRow("larger than any amount") << "100000000000" << false << false << 0.0;
-    QTest::newRow("1e308 in digits") << QString(QStringLiteral("1") + QString(308, QLatin1Char('0'))) << false
+    QTest::newRow("plain") << "1500.25" << false << -1 << true << 1500.25;
+    QTest::newRow("grouped") << "1,500.25" << false << -1 << true << 1500.25;
+    QTest::newRow("grouped millions") << "-12,345,678.5" << false << -1 << true << -12345678.5;
+    QTest::newRow("currency sign") << "￥1,234.50" << false << -1 << true << 1234.5;
+    QTest::newRow("negative money") << "-￥3.5" << false << -1 << true << -3.5;
+    QTest::newRow("empty is zero") << "" << false << -1 << true << 0.0;
+    QTest::newRow("leading point") << ".5" << false << -1 << true << 0.5;
+    QTest::newRow("four decimals") << "0.0001" << false << -1 << true << 0.0001;
+    QTest::newRow("misplaced separator") << "1,5" << false << -1 << false << 0.0;
+    QTest::newRow("separator after four digits") << "1234,567" << false << -1 << false << 0.0;
+    QTest::newRow("short group") << "1,50" << false << -1 << false << 0.0;
+    QTest::newRow("separator among decimals") << "1.500,25" << false << -1 << false << 0.0;
+    QTest::newRow("two points") << "1.2.3" << false << -1 << false << 0.0;
+    QTest::newRow("sign alone") << "-" << false << -1 << false << 0.0;
+    QTest::newRow("whole number") << "1,000" << true << -1 << true << 1000.0;
+    QTest::newRow("fraction in a whole number") << "1.6" << true << -1 << false << 0.0;
+    QTest::newRow("largest amount") << "99,999,999,999.9999" << false << -1 << true << 99999999999.9999;
+    QTest::newRow("larger than any amount") << "100000000000" << false << -1 << false << 0.0;
+    QTest::newRow("1e308 in digits") << QString(QStringLiteral("1") + QString(308, QLatin1Char('0'))) << false << -1
                                      << false << 0.0;
+    QTest::newRow("four decimals of four") << "2.3456" << false << 4 << true << 2.3456;
+    QTest::newRow("five decimals of four") << "2.34567" << false << 4 << false << 0.0;
+    QTest::newRow("trailing zeros within the limit") << "2.345600" << false << 4 << true << 2.3456;
+    QTest::newRow("point of a whole number") << "7." << false << 0 << true << 7.0;
+    QTest::newRow("whole number with a decimal limit") << "1,500" << false << 4 << true << 1500.0;
 }
 
 void TestInputs::numberReading()
 {
     QFETCH(QString, text);
     QFETCH(bool, integerOnly);
+    QFETCH(int, decimals);
     QFETCH(bool, readable);
     QFETCH(double, value);
-    const std::optional<double> read = NumberEdit::parse(text, integerOnly);
+    const std::optional<double> read = NumberEdit::parse(text, integerOnly, NumberEdit::kLargest, decimals);
     QCOMPARE(read.has_value(), readable);
     if (readable)
         QCOMPARE(*read, value);
@@ -487,6 +496,46 @@ void TestInputs::monthInput()
     QCOMPARE(form.input->value(), stored);
     picker->setDate(QDate(2024, 5, 20));
     QCOMPARE(form.input->value(), chosen);
+}
+
+void TestInputs::daysAndTimesAreTypedWithSeparators_data()
+{
+    QTest::addColumn<int>("editor");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("expected");
+    const QVariant day(QDate(2026, 12, 13));
+    const QVariant typedDay(QDate(2024, 1, 5));
+    QTest::newRow("day with dashes") << int(Editor::Date) << "T_FCinfo" << "F_date" << day << "2024-01-05" << typedDay;
+    QTest::newRow("day with short numbers") << int(Editor::Date) << "T_FCinfo" << "F_date" << day << "2024-1-5"
+                                            << typedDay;
+    QTest::newRow("day with slashes") << int(Editor::Date) << "T_FCinfo" << "F_date" << day << "2024/1/5" << typedDay;
+    QTest::newRow("day with points") << int(Editor::Date) << "T_FCinfo" << "F_date" << day << "2024.1.5" << typedDay;
+    QTest::newRow("day in digits") << int(Editor::Date) << "T_FCinfo" << "F_date" << day << "20240105" << typedDay;
+    QTest::newRow("time with colons") << int(Editor::Time) << "T_XLinfo" << "F_time"
+                                      << QVariant(QStringLiteral("06:07:08")) << "8:30:05"
+                                      << QVariant(QStringLiteral("08:30:05"));
+    QTest::newRow("month with a slash") << int(Editor::Month) << "T_YJinfo" << "F_type"
+                                        << QVariant(QStringLiteral("2026-12")) << "2024/5"
+                                        << QVariant(QStringLiteral("2024-05"));
+}
+
+// A separator typed after a section that moved on by itself does not skip
+// the next one: "2024-01-05" is 5 January, not 1 December.
+void TestInputs::daysAndTimesAreTypedWithSeparators()
+{
+    QFETCH(int, editor);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(QVariant, stored);
+    QFETCH(QString, typed);
+    QFETCH(QVariant, expected);
+    Form form(fieldOf(qPrintable(column), Editor(editor)), table);
+    form.input->setValue(stored);
+    form.type(typed);
+    QCOMPARE(form.input->value(), expected);
 }
 
 void TestInputs::readOnly()

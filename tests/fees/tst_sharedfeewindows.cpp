@@ -73,6 +73,7 @@ private slots:
     void aMeterReadIsSplitEquallyAndSaved();
     void aPaidShareKeepsTheRecord();
     void aRenamedFeeItemTakesItsMeterAndRecords();
+    void sharesTypedInTheGridKeepEveryDecimal();
 
 private:
     struct Window {
@@ -85,7 +86,10 @@ private:
         }
         GridView *shares() const { return window.detailGrid()->grid(); }
     };
-    // A stored record of the water item for meter GT01, its second share paid.
+    // A stored record of the water item for meter GT01 with its three shares,
+    // the first costing 33.34 and the others shareCost; their ids.
+    QList<int> addRecord(double shareCost = 33.33);
+    // The same, its second share paid.
     void addRecordWithAPaidShare();
 
     std::unique_ptr<TestDatabase> m_db;
@@ -111,7 +115,7 @@ void TestSharedFeeWindows::cleanup()
     m_db.reset();
 }
 
-void TestSharedFeeWindows::addRecordWithAPaidShare()
+QList<int> TestSharedFeeWindows::addRecord(double shareCost)
 {
     const QDate today = QDate::currentDate();
     insertRow(fees::SharedFees::kTable, {{QStringLiteral("F_GTid"), QStringLiteral("00000001")},
@@ -132,11 +136,16 @@ void TestSharedFeeWindows::addRecordWithAPaidShare()
                              {QStringLiteral("F_SFtype"), kUsage},
                              {QStringLiteral("F_SFname"), kWater},
                              {QStringLiteral("F_amount"), i == 0 ? 41.68 : 41.66},
-                             {QStringLiteral("F_totalPrice"), i == 0 ? 33.34 : 33.33},
+                             {QStringLiteral("F_totalPrice"), i == 0 ? 33.34 : shareCost},
                              {QStringLiteral("F_GTflag"), 1},
                              {QStringLiteral("F_GTid"), QStringLiteral("00000001")},
                              {QStringLiteral("F_editDate"), today}});
-    payAtTheCashier(shares.at(1));
+    return shares;
+}
+
+void TestSharedFeeWindows::addRecordWithAPaidShare()
+{
+    payAtTheCashier(addRecord().at(1));
 }
 
 void TestSharedFeeWindows::aMeterReadIsSplitEquallyAndSaved()
@@ -266,6 +275,42 @@ void TestSharedFeeWindows::aRenamedFeeItemTakesItsMeterAndRecords()
     QCOMPARE(column(w.window.grid(), QStringLiteral("F_GTtype")), QStringList{"自来水费"});
     QCOMPARE(column(w.shares(), QStringLiteral("F_SFname")), (QStringList{"自来水费", "自来水费", "自来水费"}));
     QCOMPARE(text(QStringLiteral("select F_type from T_GTinfo where F_code = 'GT01'")), QStringLiteral("自来水费"));
+}
+
+// A share's usage typed with a third decimal keeps it; a cost passed through
+// keeps all of its own.
+void TestSharedFeeWindows::sharesTypedInTheGridKeepEveryDecimal()
+{
+    const QList<int> shares = addRecord(33.33333);
+    ScriptedMessages messages;
+    Window w;
+    QVERIFY(w.window.feeItems()->selectValue(kWater));
+    whenModal([](QDialog *modal) {
+        GridView *grid = qobject_cast<TfrmGTFYscEdit *>(modal)->shareList()->grid();
+        const auto cell = [grid](int row, const char *field) {
+            return grid->model()->index(row, grid->columnOfField(QString::fromLatin1(field)));
+        };
+        grid->setFocus();
+        grid->setCurrentIndex(cell(0, "F_amount"));
+        QTest::keyClick(grid, Qt::Key_0);
+        QWidget *usage = grid->indexWidget(cell(0, "F_amount"));
+        QVERIFY(usage);
+        QTest::keyClicks(usage, QStringLiteral(".125"));
+        QTest::keyClick(usage, Qt::Key_Tab);
+
+        grid->setFocus();
+        grid->setCurrentIndex(cell(1, "F_totalPrice"));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget *cost = grid->indexWidget(cell(1, "F_totalPrice"));
+        QVERIFY(cost);
+        QTest::keyClick(cost, Qt::Key_Tab);
+        click(modal, "Button1");
+    });
+    click(&w.window, "tbEdit");
+    QCOMPARE(messages.texts(), QStringList());
+    using estatefixture::value;
+    QCOMPARE(value(fees::PayableFees::kTable, shares.at(0), QStringLiteral("F_amount")).toDouble(), 0.125);
+    QCOMPARE(value(fees::PayableFees::kTable, shares.at(1), QStringLiteral("F_totalPrice")).toDouble(), 33.33333);
 }
 
 VEL_DB_TEST_MAIN(TestSharedFeeWindows)

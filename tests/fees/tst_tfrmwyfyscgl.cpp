@@ -136,6 +136,8 @@ private slots:
     void filtersNarrowTheList_data();
     void filtersNarrowTheList();
     void gridEditingKeepsUsageAndAmountInStep();
+    void gridCellsKeepEveryDecimalAndTakeDays_data();
+    void gridCellsKeepEveryDecimalAndTakeDays();
     void batchEditingHidesTheToolbarAndTintsTheKeys();
     void cancelledBatchLeavesNoTrace();
     void refusedRowLeavesTheWholeBatchPending();
@@ -354,6 +356,66 @@ void TestPayableFeeWindow::gridEditingKeepsUsageAndAmountInStep()
     QVERIFY(grid->model()->setData(w.cell(QStringLiteral("101"), QStringLiteral("F_price")), 3.0));
     QCOMPARE(grid->value(0, QStringLiteral("F_totalPrice")).toDouble(), 90.0);
     QCOMPARE(stored(id, QStringLiteral("F_totalPrice")), 60.0);
+}
+
+void TestPayableFeeWindow::gridCellsKeepEveryDecimalAndTakeDays_data()
+{
+    QTest::addColumn<QVariantMap>("record");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");      // empty: the cell is opened with F2 and left with Tab
+    QTest::addColumn<QVariantMap>("saved");
+    const QVariantMap unevenPrice{{QStringLiteral("F_amount"), 10.0},
+                                  {QStringLiteral("F_price"), 2.345678},
+                                  {QStringLiteral("F_totalPrice"), 23.46}};
+    QTest::newRow("price passed through") << unevenPrice << "F_price" << "" << unevenPrice;
+    const QVariantMap unevenReading{{QStringLiteral("F_Eamount"), 110.345678},
+                                    {QStringLiteral("F_amount"), 10.345678},
+                                    {QStringLiteral("F_totalPrice"), 20.69}};
+    QTest::newRow("reading passed through") << unevenReading << "F_Eamount" << "" << unevenReading;
+    QTest::newRow("third decimal of a reading")
+        << QVariantMap() << "F_Bamount" << "0.125"
+        << QVariantMap{{QStringLiteral("F_Bamount"), 0.125},
+                       {QStringLiteral("F_amount"), 99.875},
+                       {QStringLiteral("F_totalPrice"), 199.75}};
+    QTest::newRow("fourth decimal of a price")
+        << QVariantMap{{QStringLiteral("F_amount"), 4.0}} << "F_price" << "2.3456"
+        << QVariantMap{{QStringLiteral("F_price"), 2.3456}, {QStringLiteral("F_totalPrice"), 9.3824}};
+    QTest::newRow("edit date typed as digits")
+        << QVariantMap() << "F_editDate" << "20240105" << QVariantMap{{QStringLiteral("F_editDate"), QDate(2024, 1, 5)}};
+    QTest::newRow("edit date typed with slashes")
+        << QVariantMap() << "F_editDate" << "2024/1/5" << QVariantMap{{QStringLiteral("F_editDate"), QDate(2024, 1, 5)}};
+}
+
+// Typed into the grid and saved: a cell passed through keeps its stored value
+// and the amount due its own, typed decimals are kept, and a date is a day.
+void TestPayableFeeWindow::gridCellsKeepEveryDecimalAndTakeDays()
+{
+    QFETCH(QVariantMap, record);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QVariantMap, saved);
+    m_session = std::make_unique<EstateSession>();
+    const int id = addRecord(QStringLiteral("101"), kWater, record);
+    Window w;
+    w.action(QStringLiteral("actGridEdit"))->trigger();
+    GridView *grid = w.window.grid();
+    grid->setFocus();
+    grid->setCurrentIndex(w.cell(QStringLiteral("101"), field));
+    QTest::keyClick(grid, typed.isEmpty() ? Qt::Key_F2 : Qt::Key(typed.at(0).unicode()));
+    QWidget *editor = grid->indexWidget(grid->currentIndex());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, typed.mid(1));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    w.action(QStringLiteral("actSaveEdit"))->trigger();
+    QVERIFY(!w.window.batchEditing()->isEditing());
+
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
+        const QVariant now = value(QStringLiteral("T_wyFYrec"), id, it.key());
+        if (it.value().typeId() == QMetaType::QDate)
+            QCOMPARE(dateText(now), it.value().toDate().toString(Qt::ISODate));
+        else
+            QVERIFY2(now.toDouble() == it.value().toDouble(), qPrintable(it.key() + QLatin1Char(' ') + now.toString()));
+    }
 }
 
 void TestPayableFeeWindow::batchEditingHidesTheToolbarAndTintsTheKeys()

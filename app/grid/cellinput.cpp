@@ -1,0 +1,63 @@
+#include "app/grid/cellinput.h"
+
+#include "app/rules/money.h"
+#include "app/rules/numberformat.h"
+#include "db/tables.h"
+
+namespace {
+
+CellInput number(const QString &displayFormat)
+{
+    return {Editor::Number, NumberFormat::isMoney(displayFormat) ? Money::kDecimals : -1};
+}
+
+// An undescribed column: what its value is. A whole value may sit in a column
+// of fractions, so numbers take any decimals there.
+CellInput byValue(const QString &displayFormat, const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return {Editor::Date};
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return number(displayFormat);
+    default:
+        return {};
+    }
+}
+
+}  // namespace
+
+CellInput CellInput::of(const QString &table, const QString &field, const QString &displayFormat,
+                        const QVariant &value)
+{
+    const db::TableDef *t = table.isEmpty() ? nullptr : db::findTable(table);
+    return of(t ? t->column(field) : nullptr, displayFormat, value);
+}
+
+CellInput CellInput::of(const db::ColumnDef *column, const QString &displayFormat, const QVariant &value)
+{
+    if (!column)
+        return byValue(displayFormat, value);
+    switch (column->type) {
+    case db::ColumnType::Id:
+    case db::ColumnType::Int:
+    case db::ColumnType::Bit:
+        return {Editor::Integer, 0};
+    case db::ColumnType::Float:
+    case db::ColumnType::Numeric:
+        return number(displayFormat);
+    case db::ColumnType::Date:
+        return {Editor::Date};
+    case db::ColumnType::Text:
+    case db::ColumnType::LongText:
+    case db::ColumnType::Time:
+        break;
+    }
+    return {};
+}
