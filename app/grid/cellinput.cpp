@@ -1,5 +1,6 @@
 #include "app/grid/cellinput.h"
 
+#include "app/rules/cellvalue.h"
 #include "app/rules/money.h"
 #include "app/rules/numberformat.h"
 #include "db/tables.h"
@@ -15,20 +16,9 @@ CellInput number(const QString &displayFormat)
 // of fractions, so numbers take any decimals there.
 CellInput byValue(const QString &displayFormat, const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
+    if (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime)
         return {Editor::Date};
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return number(displayFormat);
-    default:
-        return {};
-    }
+    return CellValue::isNumeric(value) ? number(displayFormat) : CellInput{};
 }
 
 }  // namespace

@@ -110,20 +110,30 @@ CodeProposal CodeNumbering::nextBillNo(QSqlDatabase db, const QString &prefix, c
     // The day's numbers lie between its stem and the next day's in any
     // collation, so an index finds them; the largest is chosen here.
     QStringList selects;
+    QVariantMap binds{{QStringLiteral(":from"), stem}, {QStringLiteral(":to"), nextStem}};
     for (const NumberSource &source : sources) {
-        if (!isIdentifier(source.table) || !isIdentifier(source.column))
+        if (!isIdentifier(source.table) || !isIdentifier(source.column)
+            || (!source.kinds.isEmpty() && !isIdentifier(source.kindColumn)))
             return CodeProposal::failure(QStringLiteral("无效的表名或列名：%1.%2").arg(source.table, source.column));
         const QString &c = source.column;
-        selects << QStringLiteral("select ") + c + QStringLiteral(" from ") + source.table + QStringLiteral(" where ")
-                       + c + QStringLiteral(" >= :from and ") + c + QStringLiteral(" < :to");
+        QString select = QStringLiteral("select ") + c + QStringLiteral(" from ") + source.table
+                         + QStringLiteral(" where ") + c + QStringLiteral(" >= :from and ") + c + QStringLiteral(" < :to");
+        QStringList holders;
+        for (const QString &kind : source.kinds) {
+            holders << QStringLiteral(":k%1").arg(binds.size());
+            binds.insert(holders.last(), kind);
+        }
+        if (!holders.isEmpty())
+            select += QStringLiteral(" and ") + source.kindColumn + QStringLiteral(" in (") + holders.join(QLatin1Char(','))
+                      + QLatin1Char(')');
+        selects << select;
     }
     if (selects.isEmpty())
         return CodeProposal::failure(QStringLiteral("no numbers to look at"));
 
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!DataServices::Execute(query, selects.join(QStringLiteral(" union all ")),
-                               {{QStringLiteral(":from"), stem}, {QStringLiteral(":to"), nextStem}}))
+    if (!DataServices::Execute(query, selects.join(QStringLiteral(" union all ")), binds))
         return CodeProposal::failure(failureText(query));
     // The serial is everything after the day's stem; numbers with other text
     // there (typed by hand) are not part of the day's sequence. A longer

@@ -60,6 +60,9 @@ public:
     struct NumberSource {
         QString table;
         QString column;
+        // When set, only rows whose kindColumn holds one of kinds count.
+        QString kindColumn;
+        QStringList kinds;
     };
     static CodeProposal nextBillNo(QSqlDatabase db, const QString &prefix, const QDate &day, int width,
                                    const QList<NumberSource> &sources);

@@ -69,10 +69,14 @@ PaymentResult Payments::take(const PaymentRequest &r) const
     }
 
     // The day's next number after those stored and those cancelled (the
-    // money trail keeps them): a cancelled receipt's number is never given again.
+    // money trail keeps them): a cancelled receipt's number is never given
+    // again. Only the trail's receipt lines count: a prepayment line carries
+    // whatever voucher number was typed.
     const CodeProposal receipt = CodeNumbering::nextBillNo(
         m_db, QString(), r.today, 3,
-        {{QStringLiteral("T_wyFKrec"), QStringLiteral("F_code")}, {QStringLiteral("T_moneyTrail"), QStringLiteral("F_receipt")}});
+        {{QStringLiteral("T_wyFKrec"), QStringLiteral("F_code"), {}, {}},
+         {QStringLiteral("T_moneyTrail"), QStringLiteral("F_receipt"), QStringLiteral("F_kind"),
+          {MoneyTrail::payment(), MoneyTrail::cancellation()}}});
     if (!receipt)
         return failed();
 

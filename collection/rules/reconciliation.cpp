@@ -76,15 +76,16 @@ QStringList Reconciliation::problems(bool *ok) const
              if (recordsTotal != settled)
                  found << QStringLiteral("收款单据 %1 的交款金额 %2 与所结费用合计 %3 不符")
                               .arg(code, money(settled), money(recordsTotal));
-             if (q.value(6).toInt() != records)
+             // Figures a receipt does not hold (older ones) are not checked.
+             if (!q.value(6).isNull() && q.value(6).toInt() != records)
                  found << QStringLiteral("收款单据 %1 记载结清 %2 笔费用，实际结清 %3 笔")
                               .arg(code)
                               .arg(q.value(6).toInt())
                               .arg(records);
-             if (due != settled - discount)
+             if (!q.value(3).isNull() && due != settled - discount)
                  found << QStringLiteral("收款单据 %1 的应收金额 %2 不等于交款金额 %3 减优惠金额 %4")
                               .arg(code, money(due), money(settled), money(discount));
-             if (!q.value(4).isNull() && exact(q.value(5)) != exact(q.value(4)) - due)
+             if (!q.value(3).isNull() && !q.value(4).isNull() && exact(q.value(5)) != exact(q.value(4)) - due)
                  found << QStringLiteral("收款单据 %1 的找零 %2 不等于收款金额 %3 减应收金额 %4")
                               .arg(code, money(exact(q.value(5))), money(exact(q.value(4))), money(due));
              if (q.value(9).toInt() > 0)

@@ -30,6 +30,7 @@ private slots:
     void cancellingGivesEverythingBack();
     void cancellingIsAllOrNothing();
     void prepaymentsNeverGoBelowZero();
+    void aVoucherNumberDoesNotSteerReceiptNumbers();
     void reconciliationFindsWhatDisagrees();
     void reconciliationChecksEachReceiptsArithmetic_data();
     void reconciliationChecksEachReceiptsArithmetic();
@@ -332,6 +333,22 @@ void TestCollectionRules::prepaymentsNeverGoBelowZero()
     out.area.clear();
     QCOMPARE(accounts.save(0, out, QStringLiteral("c")).message, QStringLiteral("当前房间编号不能为空！"));
     QCOMPARE(Reconciliation(db()).problems(), QStringList());
+}
+
+// A prepayment's voucher is typed by hand; a number in the day's receipt
+// form must not move the day's receipt numbers on.
+void TestCollectionRules::aVoucherNumberDoesNotSteerReceiptNumbers()
+{
+    PrepaymentMovement m;
+    m.household = m_house;
+    m.area = QStringLiteral("阳光小区");
+    m.date = m.editDate = m_today;
+    m.voucher = QStringLiteral("20261213999");
+    m.amount = Money::fromCents(1000);
+    QVERIFY(PrepaymentAccounts(db(), AreaScope()).save(0, m, QStringLiteral("c")).isDone());
+    const PaymentResult paid = Payments(db(), AreaScope()).take(request({addFee(m_house, 5)}, 5));
+    QVERIFY2(paid.outcome.isDone(), qPrintable(paid.outcome.message));
+    QCOMPARE(paid.receipt, QStringLiteral("20261213001"));
 }
 
 void TestCollectionRules::reconciliationFindsWhatDisagrees()
