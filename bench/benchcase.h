@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class RoundTripProxy;
+
 // What every case is handed: the database filled with the generated estate,
 // the number of houses asked for and how often each side runs.
 struct BenchContext {
@@ -19,6 +21,7 @@ struct BenchContext {
     maintenance::GeneratedEstate estate;
     QString configPath;   // a Config.ini naming the database, for the programs a case starts
     db::DbSettings settings;   // of the database, for a case that makes a database of its own beside it
+    RoundTripProxy *proxy = nullptr;   // with --rtt: what every connection goes through
 };
 
 // The times of one case over its runs, in milliseconds: our own code, and
@@ -29,6 +32,8 @@ struct CaseResult {
     QList<double> bare;
     QList<QPair<QString, double>> oursSteps;   // step name and time, every run appended
     QList<QPair<QString, double>> bareSteps;
+    QList<qint64> oursTrips;                   // round trips of each run, through the proxy
+    QList<qint64> bareTrips;
     QString error;                             // set when the case could not run or the sides disagree
     QString unit = QStringLiteral("ms");       // of ours and bare; "MB" for memory
 

@@ -1,6 +1,7 @@
 #include "bench/benchcases.h"
 
 #include "bench/billingcase.h"
+#include "bench/connectcase.h"
 #include "bench/importcase.h"
 #include "bench/loadcase.h"
 #include "bench/paymentcase.h"
@@ -10,6 +11,7 @@
 QList<BenchCase> benchCases()
 {
     return {
+        {QStringLiteral("connecting, to the first query"), connectingToTheFirstQuery, QStringLiteral("< 200 ms")},
         {QStringLiteral("billing an area"), billingAnArea},
         {QStringLiteral("payment of 12 records"), paymentOfTwelveRecords, QStringLiteral("ratio <= 1.5")},
         {QStringLiteral("payable-fee statistics by area"), payableFeesByArea, QStringLiteral("ratio <= 1.5")},

@@ -74,8 +74,13 @@ bool BenchDatabase::create(db::Engine engine, const QString &configFile, QString
 
 QString BenchDatabase::writeConfig(QString *error) const
 {
+    return writeConfig(m_settings, error);
+}
+
+QString BenchDatabase::writeConfig(const db::DbSettings &settings, QString *error) const
+{
     const QString path = QDir(m_folder.path()).filePath(QStringLiteral("Config.ini"));
-    return AppConfig::writeFor(m_settings, path, error) ? path : QString();
+    return AppConfig::writeFor(settings, path, error) ? path : QString();
 }
 
 QSqlDatabase BenchDatabase::db() const

@@ -27,6 +27,8 @@ public:
     const db::DbSettings &settings() const { return m_settings; }
     // Writes a Config.ini naming the database beside it; its path.
     QString writeConfig(QString *error) const;
+    // The same with other settings (the database reached through a proxy).
+    QString writeConfig(const db::DbSettings &settings, QString *error) const;
     // The engine with its version and where it runs, for the report.
     QString description() const;
 

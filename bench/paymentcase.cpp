@@ -2,6 +2,7 @@
 
 #include "access/rules/areascope.h"
 #include "bench/benchsupport.h"
+#include "bench/roundtripproxy.h"
 #include "collection/rules/moneytrail.h"
 #include "collection/rules/payment.h"
 #include "db/transactionguard.h"
@@ -130,6 +131,8 @@ CaseResult paymentOfTwelveRecords(BenchContext &context)
         for (int turn = 0; turn < 2; ++turn) {
             QElapsedTimer timer;
             QString code;
+            const qint64 tripsBefore = context.proxy ? context.proxy->roundTrips() : 0;
+            const auto trips = [&] { return context.proxy ? context.proxy->roundTrips() - tripsBefore : 0; };
             if ((n + turn) % 2 == 0) {
                 timer.start();
                 const collection::PaymentResult paid = collection::Payments(db, AreaScope()).take(request);
@@ -137,6 +140,7 @@ CaseResult paymentOfTwelveRecords(BenchContext &context)
                 if (!paid.outcome.isDone())
                     return CaseResult::failed(QStringLiteral("ours: ") + paid.outcome.message);
                 result.ours << ms;
+                result.oursTrips << trips();
                 code = paid.receipt;
             } else {
                 code = QStringLiteral("B%1").arg(n);
@@ -144,6 +148,7 @@ CaseResult paymentOfTwelveRecords(BenchContext &context)
                 if (!bare(db, request, code, &error))
                     return CaseResult::failed(QStringLiteral("bare: ") + error);
                 result.bare << benchsupport::milliseconds(timer);
+                result.bareTrips << trips();
             }
             if (!undo(db, code, &error))
                 return CaseResult::failed(error);

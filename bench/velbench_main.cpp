@@ -3,12 +3,16 @@
 // statements. One line per case; the ratio is ours / bare.
 //
 //   velbench --engine sqlite|postgres --houses N [--config FILE] [--repeat R]
+//            [--rtt MS]   (PostgreSQL: through a proxy that delays each round
+//                          trip by MS and counts them, as a far office)
 
 #include "bench/benchcases.h"
 #include "bench/benchdatabase.h"
 #include "bench/machine.h"
+#include "bench/roundtripproxy.h"
 #include "bench/windowcases.h"
 #include "app/snapshot.h"
+#include "db/connection.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -60,6 +64,13 @@ QString runsLine(const QString &side, const QList<double> &times)
     return QStringLiteral("    %1 runs (ms): ").arg(side, -4) + parts.join(QStringLiteral(" "));
 }
 
+// The fewest round trips of a side's runs.
+QString tripsFigure(const QList<qint64> &trips)
+{
+    return trips.isEmpty() ? QStringLiteral("-")
+                           : QString::number(*std::min_element(trips.cbegin(), trips.cend()));
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -89,8 +100,12 @@ int main(int argc, char *argv[])
                                          QStringLiteral("NAMES"));
     const QCommandLineOption childOption(QStringLiteral("child"), QStringLiteral("(started by velbench itself)"),
                                          QStringLiteral("MODE"));
+    const QCommandLineOption rttOption(QStringLiteral("rtt"),
+                                       QStringLiteral("PostgreSQL through a proxy adding this round-trip time, "
+                                                      "counting round trips"),
+                                       QStringLiteral("ms"));
     parser.addOptions({engineOption, housesOption, configOption, repeatOption, monthsOption, stepsOption, casesOption,
-                       childOption});
+                       childOption, rttOption});
     parser.process(app);
     if (parser.isSet(childOption))
         return runBenchChild(parser.value(childOption), parser.value(configOption));
@@ -133,17 +148,44 @@ int main(int argc, char *argv[])
     std::fprintf(stderr, "velbench: estate of %d houses, %d fee records generated in %.1f s\n",
                  context.estate.houses, context.estate.feeRecords, double(generation.elapsed()) / 1000);
 
-    say(QStringLiteral("velbench: engine %1, houses %2, machine %3, best of %4 runs per side")
+    // Generated over the direct connection; timed through the proxy.
+    std::unique_ptr<RoundTripProxy> proxy;
+    QString farness;
+    if (parser.isSet(rttOption)) {
+        const int rtt = parser.value(rttOption).toInt(&ok);
+        if (!ok || rtt < 0 || rtt > 1000)
+            return fail(QStringLiteral("--rtt wants milliseconds from 0 to 1000"));
+        if (engine != db::Engine::Postgres)
+            return fail(QStringLiteral("--rtt is for a server: --engine postgres"));
+        proxy = std::make_unique<RoundTripProxy>(context.settings.host, context.settings.port, rtt);
+        if (!proxy->start(&error))
+            return fail(error);
+        context.settings.host = QStringLiteral("127.0.0.1");
+        context.settings.port = proxy->port();
+        if (!db::openConnection(context.settings, QStringLiteral("velbench-far"), &error))
+            return fail(QStringLiteral("cannot connect through the proxy: ") + error);
+        context.db = QSqlDatabase::database(QStringLiteral("velbench-far"), false);
+        context.proxy = proxy.get();
+        context.configPath = database.writeConfig(context.settings, &error);
+        if (context.configPath.isEmpty())
+            return fail(error);
+        farness = QStringLiteral(", through a proxy adding %1 ms per round trip").arg(rtt);
+    }
+
+    say(QStringLiteral("velbench: engine %1%5, houses %2, machine %3, best of %4 runs per side")
             .arg(database.description())
             .arg(context.houses)
             .arg(machineDescription())
-            .arg(context.repeats));
-    say(QStringLiteral("%1 %2 %3 %4  %5")
+            .arg(context.repeats)
+            .arg(farness));
+    const QString tripsTitle = proxy ? QStringLiteral("  trips ours/bare") : QString();
+    say(QStringLiteral("%1 %2 %3 %4%6  %5")
             .arg(QStringLiteral("case"), -34)
             .arg(QStringLiteral("ours"), 12)
             .arg(QStringLiteral("bare"), 12)
             .arg(QStringLiteral("ratio"), 7)
-            .arg(QStringLiteral("target")));
+            .arg(QStringLiteral("target"))
+            .arg(tripsTitle));
     const QStringList wanted = parser.value(casesOption).split(QLatin1Char(','), Qt::SkipEmptyParts);
     int failures = 0;
     for (const BenchCase &benchCase : benchCases()) {
@@ -163,12 +205,17 @@ int main(int argc, char *argv[])
             return value > 0 ? QStringLiteral("%1 %2").arg(value, 0, 'f', value < 10 ? 3 : 1).arg(result.unit)
                              : QStringLiteral("-");
         };
-        say(QStringLiteral("%1 %2 %3 %4  %5")
+        const QString trips = proxy ? QStringLiteral("%1/%2").arg(tripsFigure(result.oursTrips),
+                                                                     tripsFigure(result.bareTrips))
+                                           .rightJustified(tripsTitle.size())
+                                    : QString();
+        say(QStringLiteral("%1 %2 %3 %4%6  %5")
                 .arg(benchCase.name, -34)
                 .arg(figure(ours), 12)
                 .arg(figure(bare), 12)
                 .arg(bare > 0 ? QString::number(ours / bare, 'f', 2) : QStringLiteral("-"), 7)
-                .arg(benchCase.target));
+                .arg(benchCase.target)
+                .arg(trips));
         if (parser.isSet(stepsOption)) {
             say(runsLine(QStringLiteral("ours"), result.ours));
             say(runsLine(QStringLiteral("bare"), result.bare));

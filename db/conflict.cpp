@@ -1,6 +1,7 @@
 #include "db/conflict.h"
 
 #include <QRandomGenerator>
+#include <QSqlDriver>
 #include <QThread>
 
 namespace db {
@@ -57,6 +58,29 @@ bool exec(QSqlQuery &query, const QString &statement)
         return true;
     noteError(query.lastError());
     return false;
+}
+
+bool execTogether(QSqlQuery &query, const QStringList &statements)
+{
+    const QSqlDriver *driver = query.driver();
+    if (!driver || !driver->hasFeature(QSqlDriver::MultipleResultSets)) {
+        for (const QString &statement : statements) {
+            if (!exec(query, statement))
+                return false;
+        }
+        return true;
+    }
+    // The first statement's outcome is the execution's; a later one's shows
+    // only when its result is reached.
+    if (!exec(query, statements.join(QStringLiteral(";\n"))))
+        return false;
+    for (qsizetype i = 1; i < statements.size(); ++i) {
+        if (!query.nextResult()) {
+            noteError(query.lastError());
+            return false;
+        }
+    }
+    return true;
 }
 
 QString conflictMessage()

@@ -16,6 +16,10 @@ bool isConflict(const QSqlError &error);
 // Runs a statement of a transaction, noting a conflict for retryOnConflict.
 bool exec(QSqlQuery &query);
 bool exec(QSqlQuery &query, const QString &statement);
+// Statements without values, on a server sent in one round trip (one by one
+// on SQLite, which runs only the first of a text). True only when every one
+// succeeded; the query is left on the last one's result.
+bool execTogether(QSqlQuery &query, const QStringList &statements);
 // Notes an error met otherwise (a commit, a lock).
 void noteError(const QSqlError &error);
 

@@ -1,5 +1,6 @@
 #include "db/connection.h"
 
+#include "db/preparedstatements.h"
 #include "db/schema.h"
 #include "db/transactionguard.h"
 
@@ -8,6 +9,7 @@
 #include <QMutex>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 
 #include <optional>
 
@@ -47,8 +49,6 @@ bool prepareSession(QSqlDatabase &db, const DbSettings &settings, QString *error
         QSqlQuery q(db);
         q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         q.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
-    } else if (!preparePostgresSession(db, settings, error)) {
-        return false;
     }
     QString schemaError;
     if (!createScratchTables(db, &schemaError))
@@ -72,24 +72,15 @@ bool reachesServer(QSqlDatabase &db)
 QString postgresConnectOptions(const DbSettings &settings)
 {
     const QString sslMode = isValidSslMode(settings.sslMode) ? settings.sslMode : QStringLiteral("prefer");
+    // The session's settings travel with the connection request rather than
+    // one statement each after it: on a server far away each is a round trip.
+    // A number from the settings, never text from outside.
+    const QString session = QStringLiteral("options='-c client_min_messages=warning -c standard_conforming_strings=on "
+                                           "-c lock_timeout=%1'")
+                                .arg(qMax(0, settings.lockTimeoutMs));
     return QStringLiteral("connect_timeout=5;keepalives=1;keepalives_idle=60;keepalives_interval=10;"
                           "keepalives_count=5;sslmode=")
-           + sslMode;
-}
-
-bool preparePostgresSession(QSqlDatabase &db, const DbSettings &settings, QString *error)
-{
-    const QStringList statements{
-        QStringLiteral("SET client_min_messages TO warning"),
-        QStringLiteral("SET standard_conforming_strings TO on"),
-        // A number from the settings, never text from outside.
-        QStringLiteral("SET lock_timeout TO %1").arg(qMax(0, settings.lockTimeoutMs))};
-    QSqlQuery q(db);
-    for (const QString &statement : statements) {
-        if (!q.exec(statement))
-            return fail(error, q.lastError().text());
-    }
-    return true;
+           + sslMode + QLatin1Char(';') + session;
 }
 
 bool openConnection(const DbSettings &settings, const QString &connectionName, QString *error)
@@ -132,6 +123,20 @@ bool openConnection(const DbSettings &settings, const QString &connectionName, Q
     return true;
 }
 
+bool withOwnConnection(const DbSettings &settings, const QString &prefix, QString *error,
+                       const std::function<bool(QSqlDatabase &)> &fn)
+{
+    const QString name = prefix + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = false;
+    if (openConnection(settings, name, error)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        ok = fn(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
 bool reviveConnection(QSqlDatabase db, QString *error)
 {
     const std::optional<DbSettings> known = rememberedSettings(db.connectionName());
@@ -142,6 +147,8 @@ bool reviveConnection(QSqlDatabase db, QString *error)
     if (reachesServer(db))
         return false;
     const DbSettings settings = *known;
+    // The old session's prepared statements went with it.
+    PreparedStatement::forget(db);
     // The same connection object, so that every holder of it is served again.
     db.close();
     if (!db.open())

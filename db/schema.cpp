@@ -1,5 +1,6 @@
 #include "db/schema.h"
 
+#include "db/conflict.h"
 #include "db/ddlbuilder.h"
 #include "db/dialect.h"
 #include "db/rowinserter.h"
@@ -162,14 +163,21 @@ bool seedSystemRows(QSqlDatabase db, QString *error, const QString &backupFolder
 bool createScratchTables(QSqlDatabase db, QString *error)
 {
     const Dialect dialect = Dialect::of(db);
+    const DdlBuilder ddl(dialect);
+    QStringList statements;
+    for (const TableDef &table : scratchTables())
+        statements << ddl.createTempTable(table);
+    // Every session makes them: on a server far away one round trip for all,
+    // and the citext lookup only when they could not be made.
+    QSqlQuery q(db);
+    if (db::execTogether(q, statements))
+        return true;
     if (dialect.isPostgres() && !ensureCitext(db, error))
         return false;
-    const DdlBuilder ddl(dialect);
-    for (const TableDef &table : scratchTables()) {
-        if (!run(db, ddl.createTempTable(table), error))
-            return false;
-    }
-    return true;
+    QSqlQuery again(db);
+    if (db::execTogether(again, statements))
+        return true;
+    return fail(error, again.lastError().text());
 }
 
 bool createFeeCrossTable(QSqlDatabase db, int feeItems, QString *error)

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "db/boundstatement.h"
+#include "db/preparedstatements.h"
+
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 namespace db {
 
@@ -13,11 +19,15 @@ namespace db {
 class TransactionGuard {
 public:
     explicit TransactionGuard(QSqlDatabase db, const QString &lockKey = QString());
+    // Begins, takes the lock and runs a first reading statement under it; on
+    // a server all three in one round trip. Its rows are in firstRead().
+    TransactionGuard(QSqlDatabase db, const QString &lockKey, const BoundStatement &firstRead);
     ~TransactionGuard();
     TransactionGuard(const TransactionGuard &) = delete;
     TransactionGuard &operator=(const TransactionGuard &) = delete;
 
     bool isActive() const { return m_active; }
+    QSqlQuery &firstRead();
     QString errorText() const { return m_error; }
     bool commit();
     void rollback();
@@ -38,10 +48,15 @@ public:
 
 private:
     bool exec(const QString &statement);
-    bool begin();
+    bool execTogether(const QStringList &statements);
+    // read: a statement sent in the same round trip after the lock.
+    bool begin(const QString &lockKey, const BoundStatement *read = nullptr);
+    static bool isPlainKey(const QString &key);
     void setActive(bool active);
 
     QSqlDatabase m_db;
+    std::unique_ptr<QSqlQuery> m_firstRead;
+    std::unique_ptr<PreparedStatement> m_firstStatement;
     bool m_active = false;
     QString m_error;
 };

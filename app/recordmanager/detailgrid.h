@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/recordmanager/detaildef.h"
-#include "app/rules/boundstatement.h"
+#include "db/boundstatement.h"
 
 #include <QSqlDatabase>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/rules/boundstatement.h"
+#include "db/boundstatement.h"
 #include "app/recordmanager/listnavigation.h"
 #include "app/recordmanager/windowdefs.h"
 #include "app/report/reportdata.h"

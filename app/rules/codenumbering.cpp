@@ -3,6 +3,7 @@
 #include "app/rules/dataservices.h"
 #include "app/rules/decimaldigits.h"
 #include "db/dialect.h"
+#include "db/preparedstatements.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,17 +105,32 @@ CodeProposal CodeNumbering::nextBillNo(QSqlDatabase db, const QString &prefix, c
 CodeProposal CodeNumbering::nextBillNo(QSqlDatabase db, const QString &prefix, const QDate &day, int width,
                                        const QList<NumberSource> &sources)
 {
-    width = qMax(1, width);
-    const QString stem = prefix + day.toString(QStringLiteral("yyyyMMdd"));
+    const BillNoLookup lookup = billNoLookup(prefix, day, width, sources);
+    if (!lookup.error.isEmpty())
+        return CodeProposal::failure(lookup.error);
+    db::PreparedStatement read(db, lookup.statement);
+    if (!read.exec())
+        return CodeProposal::failure(failureText(read.query()));
+    return nextBillNoFrom(read.query(), lookup);
+}
+
+CodeNumbering::BillNoLookup CodeNumbering::billNoLookup(const QString &prefix, const QDate &day, int width,
+                                                        const QList<NumberSource> &sources)
+{
+    BillNoLookup lookup;
+    lookup.width = qMax(1, width);
+    lookup.stem = prefix + day.toString(QStringLiteral("yyyyMMdd"));
     const QString nextStem = prefix + day.addDays(1).toString(QStringLiteral("yyyyMMdd"));
     // The day's numbers lie between its stem and the next day's in any
     // collation, so an index finds them; the largest is chosen here.
     QStringList selects;
-    QVariantMap binds{{QStringLiteral(":from"), stem}, {QStringLiteral(":to"), nextStem}};
+    QVariantMap binds{{QStringLiteral(":from"), lookup.stem}, {QStringLiteral(":to"), nextStem}};
     for (const NumberSource &source : sources) {
         if (!isIdentifier(source.table) || !isIdentifier(source.column)
-            || (!source.kinds.isEmpty() && !isIdentifier(source.kindColumn)))
-            return CodeProposal::failure(QStringLiteral("无效的表名或列名：%1.%2").arg(source.table, source.column));
+            || (!source.kinds.isEmpty() && !isIdentifier(source.kindColumn))) {
+            lookup.error = QStringLiteral("无效的表名或列名：%1.%2").arg(source.table, source.column);
+            return lookup;
+        }
         const QString &c = source.column;
         QString select = QStringLiteral("select ") + c + QStringLiteral(" from ") + source.table
                          + QStringLiteral(" where ") + c + QStringLiteral(" >= :from and ") + c + QStringLiteral(" < :to");
@@ -129,31 +145,33 @@ CodeProposal CodeNumbering::nextBillNo(QSqlDatabase db, const QString &prefix, c
         selects << select;
     }
     if (selects.isEmpty())
-        return CodeProposal::failure(QStringLiteral("no numbers to look at"));
+        lookup.error = QStringLiteral("no numbers to look at");
+    lookup.statement = {selects.join(QStringLiteral(" union all ")), binds};
+    return lookup;
+}
 
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!DataServices::Execute(query, selects.join(QStringLiteral(" union all ")), binds))
-        return CodeProposal::failure(failureText(query));
+CodeProposal CodeNumbering::nextBillNoFrom(QSqlQuery &read, const BillNoLookup &lookup)
+{
+    const QString &stem = lookup.stem;
     // The serial is everything after the day's stem; numbers with other text
     // there (typed by hand) are not part of the day's sequence. A longer
     // serial is the larger one: 1000 comes after 999.
     QString largest;
-    while (query.next()) {
-        const QString code = query.value(0).toString();
+    while (read.next()) {
+        const QString code = read.value(0).toString();
         if (!code.startsWith(stem, Qt::CaseInsensitive))
             continue;
         const QString serial = code.mid(stem.size());
-        if (serial.size() < width || !isDecimal(serial))
+        if (serial.size() < lookup.width || !isDecimal(serial))
             continue;
         if (serial.size() > largest.size() || (serial.size() == largest.size() && serial > largest))
             largest = serial;
     }
-    if (query.lastError().isValid())
-        return CodeProposal::failure(failureText(query));
+    if (read.lastError().isValid())
+        return CodeProposal::failure(failureText(read));
     if (!largest.isEmpty())
         return CodeProposal::success(stem + DecimalDigits::increment(largest));
-    return CodeProposal::success(stem + nextAfter(QString(), width));
+    return CodeProposal::success(stem + nextAfter(QString(), lookup.width));
 }
 
 bool CodeNumbering::isIdentifier(const QString &name)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "db/boundstatement.h"
+
 #include <QDate>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
 
@@ -66,6 +69,19 @@ public:
     };
     static CodeProposal nextBillNo(QSqlDatabase db, const QString &prefix, const QDate &day, int width,
                                    const QList<NumberSource> &sources);
+    // The same in two steps, for a caller that prepares its statements before
+    // it takes its lock: the statement that reads the day's numbers (error
+    // set when the sources are not plain names), and the next number from
+    // the rows it read.
+    struct BillNoLookup {
+        BoundStatement statement;
+        QString stem;
+        int width = 3;
+        QString error;
+    };
+    static BillNoLookup billNoLookup(const QString &prefix, const QDate &day, int width,
+                                     const QList<NumberSource> &sources);
+    static CodeProposal nextBillNoFrom(QSqlQuery &read, const BillNoLookup &lookup);
 
     // True for a plain SQL identifier (letters, digits, underscores).
     static bool isIdentifier(const QString &name);

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QUuid>
 
 const QString DatabaseUpgrade::kAskToUpgrade =
     QStringLiteral("数据库版本较旧（%1），需要升级到%2。升级前将自动备份，是否继续？");
@@ -23,25 +22,6 @@ const QString DatabaseUpgrade::kNewerDatabase =
 const QString DatabaseUpgrade::kUnrecognised =
     QStringLiteral("该数据库的结构与本系统的任何版本都不符，不能使用：\n%1");
 const QString DatabaseUpgrade::kAlreadyCurrent = QStringLiteral("数据库已是版本%1，无需升级。");
-
-namespace {
-
-// The database on a connection of its own for the length of fn.
-template <typename Fn>
-bool withConnection(const db::DbSettings &settings, QString *error, Fn fn)
-{
-    const QString name = QStringLiteral("vel_upgrade_") + QUuid::createUuid().toString(QUuid::Id128);
-    bool ok = false;
-    if (db::openConnection(settings, name, error)) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        ok = fn(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
-}  // namespace
 
 QString DatabaseUpgrade::refusal(const db::SchemaState &state)
 {
@@ -62,7 +42,7 @@ DatabaseUpgrade::Outcome DatabaseUpgrade::run(const db::DbSettings &settings, co
     Outcome o;
     db::SchemaState state;
     QString folder = backupFolder;
-    const bool inspected = withConnection(settings, &o.error, [&](QSqlDatabase &db) {
+    const bool inspected = db::withOwnConnection(settings, QStringLiteral("vel_upgrade_"), &o.error, [&](QSqlDatabase &db) {
         state = db::SchemaVersion::inspect(db);
         QSqlQuery q(db);
         if (state.kind == db::SchemaState::Kind::Older && q.exec(QStringLiteral("select F_BakPath from sysInfo"))
@@ -97,7 +77,7 @@ DatabaseUpgrade::Outcome DatabaseUpgrade::run(const db::DbSettings &settings, co
     }
     o.backupFile = file;
 
-    withConnection(settings, &o.error, [&](QSqlDatabase &db) {
+    db::withOwnConnection(settings, QStringLiteral("vel_upgrade_"), &o.error, [&](QSqlDatabase &db) {
         const db::SchemaUpgrade::Result result = db::SchemaUpgrade::run(db);
         o.ok = result.ok;
         o.to = result.ok ? result.to : o.from;

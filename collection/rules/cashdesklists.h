@@ -1,7 +1,7 @@
 #pragma once
 
 #include "access/rules/areascope.h"
-#include "app/rules/boundstatement.h"
+#include "db/boundstatement.h"
 
 #include <QDate>
 #include <QString>

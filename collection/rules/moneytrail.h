@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/rules/money.h"
+#include "db/boundstatement.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
@@ -30,6 +31,10 @@ public:
     // False with the database's text; the caller rolls back.
     static bool append(QSqlDatabase db, const Entry &entry, const QString &operatorName,
                        const QDateTime &when = QDateTime::currentDateTime(), QString *error = nullptr);
+    // The statement append sends, for a caller that writes it together with
+    // its own.
+    static BoundStatement appendStatement(const Entry &entry, const QString &operatorName,
+                                          const QDateTime &when = QDateTime::currentDateTime());
 };
 
 }  // namespace collection

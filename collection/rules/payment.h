@@ -3,6 +3,7 @@
 #include "access/rules/areascope.h"
 #include "app/rules/money.h"
 #include "app/rules/ruleoutcome.h"
+#include "db/boundstatement.h"
 
 #include <QDate>
 #include <QList>
@@ -71,6 +72,12 @@ public:
 
 private:
     PaymentResult takeOnce(const PaymentRequest &request) const;
+    // Marks the records still unpaid and returns each one's amount and area.
+    static BoundStatement markStatement(const PaymentRequest &request, const QString &lockRows);
+    // The receipt, its money-trail line and, paid from the account, the
+    // withdrawal and its line.
+    static QList<BoundStatement> writeStatements(const PaymentRequest &request, const PaymentFigures &shown,
+                                                 bool fromAccount);
 
     QSqlDatabase m_db;
     AreaScope m_scope;

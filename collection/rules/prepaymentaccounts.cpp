@@ -4,6 +4,7 @@
 #include "collection/rules/moneytrail.h"
 #include "db/conflict.h"
 #include "db/dialect.h"
+#include "db/preparedstatements.h"
 #include "db/transactionguard.h"
 
 #include <QSqlQuery>
@@ -87,12 +88,11 @@ std::optional<Money> PrepaymentAccounts::balance(QSqlDatabase db, int household)
 {
     // Each amount is stored with at most four decimals, so the sum's decimal
     // text of 15 digits is the exact balance.
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select sum(F_price * F_operFlag) from T_YSKrec where F_mainID = :household"));
-    q.bindValue(QStringLiteral(":household"), household);
-    if (!db::exec(q) || !q.next())
+    db::PreparedStatement q(db, QStringLiteral("select sum(F_price * F_operFlag) from T_YSKrec where F_mainID = :household"));
+    q->bindValue(QStringLiteral(":household"), household);
+    if (!q.exec() || !q->next())
         return std::nullopt;
-    return Money::fromVariant(q.value(0));
+    return Money::fromVariant(q->value(0));
 }
 
 RuleOutcome PrepaymentAccounts::save(int id, const PrepaymentMovement &m, const QString &operatorName) const

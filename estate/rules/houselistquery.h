@@ -2,7 +2,7 @@
 
 #include "db/dialect.h"
 #include "estate/rules/areatree.h"
-#include "app/rules/boundstatement.h"
+#include "db/boundstatement.h"
 #include "estate/filteritem.h"
 
 #include <QList>

@@ -3,7 +3,7 @@
 #include "access/rules/areascope.h"
 #include "db/dialect.h"
 #include "estate/rules/areatree.h"
-#include "app/rules/boundstatement.h"
+#include "db/boundstatement.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

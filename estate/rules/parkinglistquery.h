@@ -2,7 +2,7 @@
 
 #include "access/rules/areascope.h"
 #include "db/dialect.h"
-#include "app/rules/boundstatement.h"
+#include "db/boundstatement.h"
 #include "estate/filteritem.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "access/rules/areascope.h"
 #include "app/rules/money.h"
-#include "app/rules/boundstatement.h"
+#include "db/boundstatement.h"
 
 #include <QDate>
 #include <QList>

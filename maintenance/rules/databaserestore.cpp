@@ -121,21 +121,6 @@ bool withConnection(const db::DbSettings &settings, QString *error, Fn fn)
     return ok;
 }
 
-// The same on a connection prepared as the programs' own (db::openConnection).
-template <typename Fn>
-bool withSessionOf(const db::DbSettings &settings, QString *error, Fn fn)
-{
-    const QString name = uniqueName("vel_restore_");
-    bool ok = false;
-    if (db::openConnection(settings, name, error)) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        ok = fn(db);
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return ok;
-}
-
 // The tables of an SQLite database with their columns, in lower case; views
 // and virtual tables are not tables here.
 BackupSchema::Shape sqliteShape(QSqlDatabase db)
@@ -440,7 +425,7 @@ bool DatabaseRestore::restoreSqlite(const Checked &checked, QString *reason, QSt
     fresh.sqliteFile = target + QStringLiteral(".restore-%1.tmp").arg(stamp());
     QString error;
     const bool built = db::DatabaseAdmin(fresh).createEmpty(&error)
-                       && withSessionOf(fresh, &error, [&](QSqlDatabase &db) {
+                       && db::withOwnConnection(fresh, QStringLiteral("vel_restore_"), &error, [&](QSqlDatabase &db) {
                               if (!db::createSchema(db, checked.version, &error)
                                   || !SqliteRowCopy::copy(db, checked.rows, db::tablesOfVersion(checked.version),
                                                           &error))

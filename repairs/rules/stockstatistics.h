@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/rules/boundstatement.h"
+#include "db/boundstatement.h"
 
 #include <QSqlDatabase>
 #include <QString>

@@ -1,13 +1,16 @@
 #include "app/rules/writerefusals.h"
+#include "bench/roundtripproxy.h"
 #include "collection/rules/payment.h"
 #include "collection/rules/prepaymentaccounts.h"
 #include "collection/rules/receiptcancellation.h"
 #include "collection/rules/reconciliation.h"
+#include "db/connection.h"
 #include "db/transactionguard.h"
 #include "dbtestmain.h"
 #include "otherclient.h"
 #include "testdatabase.h"
 
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -37,6 +40,7 @@ private slots:
     void prepaymentsNeverGoBelowZero();
     void anAccountPaymentWaitsForAWithdrawalOfTheSameHousehold();
     void rulesCheckTheStoredRowsArea();
+    void aPaymentSendsFewRoundTrips();
     void aVoucherNumberDoesNotSteerReceiptNumbers();
     void reconciliationFindsWhatDisagrees();
     void reconciliationChecksEachReceiptsArithmetic_data();
@@ -476,3 +480,48 @@ void TestCollectionRules::reconciliationChecksEachReceiptsArithmetic()
 
 VEL_DB_TEST_MAIN(TestCollectionRules)
 #include "tst_collectionrules.moc"
+
+void TestCollectionRules::aPaymentSendsFewRoundTrips()
+{
+    if (TestDatabase::engine() != db::Engine::Postgres)
+        QSKIP("SQLite is in the process: a statement is no round trip");
+    // A connection through a counting proxy, as a far office's.
+    RoundTripProxy proxy(m_db->settings().host, m_db->settings().port, 0);
+    QString error;
+    QVERIFY2(proxy.start(&error), qPrintable(error));
+    db::DbSettings far = m_db->settings();
+    far.host = QStringLiteral("127.0.0.1");
+    far.port = proxy.port();
+    QVERIFY2(db::openConnection(far, QStringLiteral("far"), &error), qPrintable(error));
+    const auto closeFar = qScopeGuard([] { QSqlDatabase::removeDatabase(QStringLiteral("far")); });
+    QSqlDatabase farDb = QSqlDatabase::database(QStringLiteral("far"), false);
+
+    // The first payment on a connection prepares its statements, before it
+    // takes the lock; the next sends only what the work needs: the begin
+    // with the receipt lock and the day's numbers, the writes, the commit.
+    QStringList receipts;
+    for (int turn = 0; turn < 2; ++turn) {
+        QList<int> fees;
+        for (int i = 0; i < 12; ++i)
+            fees << addFee(m_house, 10.5);
+        const qint64 before = proxy.roundTrips();
+        const PaymentResult paid = Payments(farDb, AreaScope()).take(request(fees, 126));
+        QVERIFY2(paid.outcome.isDone(), qPrintable(paid.outcome.message));
+        receipts << paid.receipt;
+        const qint64 trips = proxy.roundTrips() - before;
+        if (turn == 1)
+            QVERIFY2(trips <= 3, qPrintable(QStringLiteral("payment: %1 round trips").arg(trips)));
+    }
+    // A cancellation likewise: the receipt read with the lock, the writes, the commit.
+    for (int turn = 0; turn < 2; ++turn) {
+        const qint64 before = proxy.roundTrips();
+        const RuleOutcome cancelled =
+            ReceiptCancellation(farDb, AreaScope()).cancel(receipts.at(turn), QStringLiteral("cashier"), m_today);
+        QVERIFY2(cancelled.isDone(), qPrintable(cancelled.message));
+        const qint64 trips = proxy.roundTrips() - before;
+        if (turn == 1)
+            QVERIFY2(trips <= 3, qPrintable(QStringLiteral("cancellation: %1 round trips").arg(trips)));
+    }
+    QCOMPARE(value(QStringLiteral("select count(*) from T_wyFYrec where COALESCE(F_JFflag,0) = 0")), 24);
+    QCOMPARE(Reconciliation(db()).problems(), QStringList());
+}

@@ -57,8 +57,10 @@ void TestConnectionSettings::postgresConnectOptions()
              (QStringList{QStringLiteral("keepalives=1"), QStringLiteral("keepalives_idle=60"),
                           QStringLiteral("keepalives_interval=10"), QStringLiteral("keepalives_count=5")}));
     QVERIFY(options.contains(QStringLiteral("connect_timeout=5")));
+    // Only the session's settings, quoted, hold blanks.
     for (const QString &option : options)
-        QVERIFY2(!option.contains(QLatin1Char(' ')), qPrintable(option));
+        QVERIFY2(option.startsWith(QLatin1String("options='-c ")) || !option.contains(QLatin1Char(' ')),
+                 qPrintable(option));
 }
 
 void TestConnectionSettings::postgresSessionIsPrepared()

@@ -12,7 +12,7 @@
 // "PAYMENTS <stored>".
 
 #include "access/rules/areascope.h"
-#include "app/rules/boundstatement.h"
+#include "db/boundstatement.h"
 #include "app/rules/pendingbatch.h"
 #include "collection/rules/cashdesklists.h"
 #include "collection/rules/payment.h"

@@ -1,0 +1,144 @@
+#include "db/preparedstatements.h"
+
+#include "db/conflict.h"
+
+#include <QHash>
+#include <QObject>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlDriver>
+
+#include <map>
+#include <memory>
+
+namespace db {
+
+namespace {
+
+// What a connection keeps, owned by its driver: it goes when the connection
+// is removed, and a query never outlives the driver it was prepared on.
+class KeptStatements : public QObject {
+public:
+    explicit KeptStatements(QSqlDriver *driver) : QObject(driver) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("velmora-prepared-statements"); }
+
+    // Statement texts built from a varying number of values (a list of
+    // records) would otherwise pile up over a long day.
+    static constexpr std::size_t kMostKept = 200;
+
+    std::map<QString, std::unique_ptr<QSqlQuery>> queries;
+    // Statements prepared on the server under our own names, by text.
+    QHash<QString, QString> serverNames;
+};
+
+KeptStatements *keptFor(QSqlDatabase db, bool create)
+{
+    QSqlDriver *driver = db.driver();
+    if (!driver)
+        return nullptr;
+    auto *kept = driver->findChild<KeptStatements *>(KeptStatements::name(), Qt::FindDirectChildrenOnly);
+    if (!kept && create)
+        kept = new KeptStatements(driver);
+    return kept;
+}
+
+}  // namespace
+
+PreparedStatement::PreparedStatement(QSqlDatabase db, const QString &sql) : m_failed(db)
+{
+    KeptStatements *kept = db.isOpen() ? keptFor(db, true) : nullptr;
+    if (!kept) {
+        m_query = &m_failed;
+        m_valid = m_failed.prepare(sql);
+        if (!m_valid)
+            noteError(m_failed.lastError());
+        return;
+    }
+    auto it = kept->queries.find(sql);
+    if (it == kept->queries.end()) {
+        if (kept->queries.size() >= KeptStatements::kMostKept)
+            kept->queries.clear();
+        auto query = std::make_unique<QSqlQuery>(db);
+        if (!query->prepare(sql)) {
+            // A server takes the statement's table locks already when it
+            // prepares it: another client's lock can be what refused it.
+            noteError(query->lastError());
+            m_failed = std::move(*query);
+            m_query = &m_failed;
+            return;
+        }
+        it = kept->queries.emplace(sql, std::move(query)).first;
+    }
+    m_query = it->second.get();
+    m_valid = true;
+}
+
+PreparedStatement::PreparedStatement(QSqlDatabase db, const BoundStatement &statement)
+    : PreparedStatement(db, statement.sql)
+{
+    if (m_valid)
+        statement.bindTo(*m_query);
+}
+
+PreparedStatement::~PreparedStatement()
+{
+    if (m_query != &m_failed)
+        m_query->finish();
+}
+
+bool PreparedStatement::exec()
+{
+    // A kept query may still carry the error of its last use: only this
+    // execution's own outcome counts.
+    if (m_valid && m_query->exec())
+        return true;
+    noteError(m_query->lastError());
+    return false;
+}
+
+void PreparedStatement::forget(QSqlDatabase db)
+{
+    if (KeptStatements *kept = keptFor(db, false)) {
+        kept->queries.clear();
+        kept->serverNames.clear();
+    }
+}
+
+ServerStatement::ServerStatement(QSqlDatabase db, const BoundStatement &statement)
+{
+    KeptStatements *kept = db.isOpen() ? keptFor(db, true) : nullptr;
+    if (!kept) {
+        m_error = QStringLiteral("the connection is not open");
+        return;
+    }
+    const QStringList names = statement.placeholders();
+    QString name = kept->serverNames.value(statement.sql);
+    if (name.isEmpty()) {
+        // The server numbers its parameters: $1 for the first name, and so on.
+        QString text = statement.sql;
+        for (qsizetype i = names.size() - 1; i >= 0; --i)
+            text.replace(QRegularExpression(QStringLiteral("(?<![:\\w])") + QRegularExpression::escape(names.at(i))
+                                            + QStringLiteral("(?!\\w)")),
+                         QStringLiteral("$%1").arg(i + 1));
+        name = QStringLiteral("velmora_%1").arg(kept->serverNames.size() + 1);
+        QSqlQuery prepare(db);
+        if (!prepare.exec(QStringLiteral("PREPARE %1 AS %2").arg(name, text))) {
+            noteError(prepare.lastError());
+            m_error = prepare.lastError().text();
+            return;
+        }
+        kept->serverNames.insert(statement.sql, name);
+    }
+    QStringList values;
+    for (const QString &placeholder : names) {
+        const QVariant value = statement.binds.value(placeholder);
+        QSqlField field(QString(), value.metaType());
+        if (!value.isNull())
+            field.setValue(value);
+        values << db.driver()->formatValue(field);
+    }
+    m_execute = QStringLiteral("EXECUTE %1(%2)").arg(name, values.join(QLatin1Char(',')));
+}
+
+}  // namespace db
