@@ -22,6 +22,7 @@ struct BenchContext {
     QString configPath;   // a Config.ini naming the database, for the programs a case starts
     db::DbSettings settings;   // of the database, for a case that makes a database of its own beside it
     RoundTripProxy *proxy = nullptr;   // with --rtt: what every connection goes through
+    db::DbSettings directSettings;     // the same without the proxy, for setting a case up
 };
 
 // The times of one case over its runs, in milliseconds: our own code, and

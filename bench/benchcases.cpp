@@ -25,5 +25,6 @@ QList<BenchCase> benchCases()
         {QStringLiteral("payable-fee window, memory"), payableFeeWindowMemory, QStringLiteral("< 200 MB")},
         {QStringLiteral("import 10,000 households from .xlsx"), importOfHouseholds, QStringLiteral("ratio <= 3")},
         {QStringLiteral("load of 8 workstations, payments"), loadOfEightWorkstations, QStringLiteral("no errors")},
+        {QStringLiteral("8 cash desks, payments only"), paymentsOfEightCashDesks, QStringLiteral(">= 20 pay/s at 20 ms")},
     };
 }

@@ -32,7 +32,9 @@ int deadlocks(QSqlDatabase db)
 
 }  // namespace
 
-CaseResult loadOfEightWorkstations(BenchContext &context)
+namespace {
+
+CaseResult eightClients(BenchContext &context, const QStringList &extra)
 {
     if (context.settings.engine != db::Engine::Postgres) {
         std::fprintf(stderr, "velbench: the load of eight workstations runs on PostgreSQL only\n");
@@ -41,18 +43,21 @@ CaseResult loadOfEightWorkstations(BenchContext &context)
     // A database of its own: the load changes the estate the other cases share.
     db::DbSettings settings = context.settings;
     settings.database = QStringLiteral("velbench_load_%1").arg(QCoreApplication::applicationPid());
+    // Made and checked directly; only the workstations go through a proxy.
+    db::DbSettings direct = context.directSettings;
+    direct.database = settings.database;
     QTemporaryDir folder;
     QString error;
-    if (!DatabaseBuilder::create(settings, QDir(folder.path()).filePath(QStringLiteral("backup")), &error))
+    if (!DatabaseBuilder::create(direct, QDir(folder.path()).filePath(QStringLiteral("backup")), &error))
         return CaseResult::failed(QStringLiteral("cannot create the load's database: ") + error);
     const auto dropped = qScopeGuard([&] {
         if (QSqlDatabase::contains(kConnection)) {
             QSqlDatabase::database(kConnection, false).close();
             QSqlDatabase::removeDatabase(kConnection);
         }
-        db::DatabaseAdmin(settings).drop(nullptr);
+        db::DatabaseAdmin(direct).drop(nullptr);
     });
-    if (!db::openConnection(settings, kConnection, &error))
+    if (!db::openConnection(direct, kConnection, &error))
         return CaseResult::failed(error);
     QSqlDatabase db = QSqlDatabase::database(kConnection);
     maintenance::DemoRequest request;
@@ -69,12 +74,12 @@ CaseResult loadOfEightWorkstations(BenchContext &context)
     for (int seed = 1; seed <= kWorkstations; ++seed) {
         auto *p = new QProcess;
         clients << p;
-        p->start(program, {QStringLiteral("--seconds"), QString::number(kSeconds), QStringLiteral("--seed"),
+        p->start(program, QStringList{QStringLiteral("--seconds"), QString::number(kSeconds), QStringLiteral("--seed"),
                            QString::number(seed), QStringLiteral("--engine"), QStringLiteral("postgres"),
                            QStringLiteral("--host"), settings.host, QStringLiteral("--port"),
                            QString::number(settings.port), QStringLiteral("--database"),
                            db::DatabaseAdmin(settings).serverName(), QStringLiteral("--user"), settings.user,
-                           QStringLiteral("--password"), settings.password});
+                           QStringLiteral("--password"), settings.password} + extra);
     }
     int actions = 0, payments = 0;
     QStringList errors;
@@ -104,4 +109,16 @@ CaseResult loadOfEightWorkstations(BenchContext &context)
     result.unit = QStringLiteral("pay/s");
     result.ours << double(payments) / kSeconds;
     return result;
+}
+
+}  // namespace
+
+CaseResult loadOfEightWorkstations(BenchContext &context)
+{
+    return eightClients(context, {});
+}
+
+CaseResult paymentsOfEightCashDesks(BenchContext &context)
+{
+    return eightClients(context, {QStringLiteral("--only"), QStringLiteral("pay")});
 }

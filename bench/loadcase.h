@@ -8,3 +8,8 @@
 // second the eight held, with every client free of errors and the money and
 // the stock reconciled afterwards; the totals go to the error output.
 CaseResult loadOfEightWorkstations(BenchContext &context);
+
+// The same with eight cash desks that only take payments: how many payments
+// a second the company's server holds, the receipt-number lock being the
+// one thing they all wait for.
+CaseResult paymentsOfEightCashDesks(BenchContext &context);

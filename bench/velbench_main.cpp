@@ -132,7 +132,7 @@ int main(int argc, char *argv[])
     if (!database.create(engine, parser.value(configOption), &error))
         return fail(QStringLiteral("cannot create the database: ") + error);
     context.db = database.db();
-    context.settings = database.settings();
+    context.settings = context.directSettings = database.settings();
     context.configPath = database.writeConfig(&error);
     if (context.configPath.isEmpty())
         return fail(error);

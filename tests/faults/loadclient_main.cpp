@@ -5,7 +5,7 @@
 // area for a month, takes and cancels payments, receives and returns parts,
 // saves and deletes repairs, changes the dates of an area's unpaid fees, and runs the fee statistics.
 //
-//   loadclient --seconds S --seed N  (engine options as for cashierclient)
+//   loadclient --seconds S --seed N [--only pay]  (engine options as for cashierclient)
 //
 // It prints one line an error, "ERROR <action> <message>", and at the end
 // one line an action, "DONE <action> <times> <refused>", then
@@ -60,7 +60,7 @@ class Workstation {
 public:
     Workstation(QSqlDatabase db, quint32 seed) : m_db(db), m_random(seed) {}
 
-    void run(const QDeadlineTimer &until);
+    void run(const QDeadlineTimer &until, bool paymentsOnly);
     void report() const;
 
 private:
@@ -97,14 +97,18 @@ private:
     int m_payments = 0;
 };
 
-void Workstation::run(const QDeadlineTimer &until)
+void Workstation::run(const QDeadlineTimer &until, bool paymentsOnly)
 {
     // How often each action comes, roughly as at an office's desks: the
     // cashier's payments and the lists most, billing and statistics seldom.
-    const QList<QPair<Action, int>> mix{
-        {&Workstation::browseHouses, 3}, {&Workstation::browseFees, 3}, {&Workstation::bill, 1},
-        {&Workstation::redate, 1},       {&Workstation::pay, 8},        {&Workstation::cancel, 2},
-        {&Workstation::moveParts, 2},    {&Workstation::repair, 2},     {&Workstation::statistics, 1}};
+    // A cash desk on a busy morning only takes payments.
+    const QList<QPair<Action, int>> mix =
+        paymentsOnly ? QList<QPair<Action, int>>{{&Workstation::pay, 1}}
+                     : QList<QPair<Action, int>>{{&Workstation::browseHouses, 3}, {&Workstation::browseFees, 3},
+                                                 {&Workstation::bill, 1},         {&Workstation::redate, 1},
+                                                 {&Workstation::pay, 8},          {&Workstation::cancel, 2},
+                                                 {&Workstation::moveParts, 2},    {&Workstation::repair, 2},
+                                                 {&Workstation::statistics, 1}};
     int weights = 0;
     for (const auto &m : mix)
         weights += m.second;
@@ -420,7 +424,7 @@ int main(int argc, char **argv)
         return 1;
     const int seconds = option(args, QStringLiteral("--seconds"), QStringLiteral("10")).toInt();
     Workstation desk(QSqlDatabase::database(), option(args, QStringLiteral("--seed"), QStringLiteral("1")).toUInt());
-    desk.run(QDeadlineTimer(qint64(seconds) * 1000));
+    desk.run(QDeadlineTimer(qint64(seconds) * 1000), option(args, QStringLiteral("--only"), QString()) == QLatin1String("pay"));
     desk.report();
     return 0;
 }
