@@ -27,7 +27,9 @@ public:
     // records) would otherwise pile up over a long day.
     static constexpr std::size_t kMostKept = 200;
 
-    std::map<QString, std::unique_ptr<QSqlQuery>> queries;
+    // Shared with the handles lent out: forgetting (a reconnect) or a full
+    // cache never pulls a query from under a handle still using it.
+    std::map<QString, std::shared_ptr<QSqlQuery>> queries;
     // Statements prepared on the server under our own names, by text.
     QHash<QString, QString> serverNames;
 };
@@ -45,33 +47,30 @@ KeptStatements *keptFor(QSqlDatabase db, bool create)
 
 }  // namespace
 
-PreparedStatement::PreparedStatement(QSqlDatabase db, const QString &sql) : m_failed(db)
+PreparedStatement::PreparedStatement(QSqlDatabase db, const QString &sql)
 {
     KeptStatements *kept = db.isOpen() ? keptFor(db, true) : nullptr;
-    if (!kept) {
-        m_query = &m_failed;
-        m_valid = m_failed.prepare(sql);
-        if (!m_valid)
-            noteError(m_failed.lastError());
-        return;
-    }
-    auto it = kept->queries.find(sql);
-    if (it == kept->queries.end()) {
-        if (kept->queries.size() >= KeptStatements::kMostKept)
-            kept->queries.clear();
-        auto query = std::make_unique<QSqlQuery>(db);
-        if (!query->prepare(sql)) {
-            // A server takes the statement's table locks already when it
-            // prepares it: another client's lock can be what refused it.
-            noteError(query->lastError());
-            m_failed = std::move(*query);
-            m_query = &m_failed;
+    if (kept) {
+        const auto it = kept->queries.find(sql);
+        if (it != kept->queries.end()) {
+            m_query = it->second;
+            m_valid = true;
             return;
         }
-        it = kept->queries.emplace(sql, std::move(query)).first;
     }
-    m_query = it->second.get();
-    m_valid = true;
+    m_query = std::make_shared<QSqlQuery>(db);
+    m_valid = m_query->prepare(sql);
+    if (!m_valid) {
+        // A server takes the statement's table locks already when it
+        // prepares it: another client's lock can be what refused it.
+        noteError(m_query->lastError());
+        return;
+    }
+    if (kept) {
+        if (kept->queries.size() >= KeptStatements::kMostKept)
+            kept->queries.clear();
+        kept->queries.emplace(sql, m_query);
+    }
 }
 
 PreparedStatement::PreparedStatement(QSqlDatabase db, const BoundStatement &statement)
@@ -83,8 +82,7 @@ PreparedStatement::PreparedStatement(QSqlDatabase db, const BoundStatement &stat
 
 PreparedStatement::~PreparedStatement()
 {
-    if (m_query != &m_failed)
-        m_query->finish();
+    m_query->finish();
 }
 
 bool PreparedStatement::exec()

@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <memory>
+
 namespace db {
 
 // A statement prepared once per connection and kept for the next use. On a
@@ -28,7 +30,7 @@ public:
     // query().lastError().
     bool isValid() const { return m_valid; }
     QSqlQuery &query() { return *m_query; }
-    QSqlQuery *operator->() { return m_query; }
+    QSqlQuery *operator->() { return m_query.get(); }
     // Executes with the values bound, noting a conflict as db::exec does.
     bool exec();
 
@@ -37,8 +39,7 @@ public:
     static void forget(QSqlDatabase db);
 
 private:
-    QSqlQuery *m_query = nullptr;
-    QSqlQuery m_failed;
+    std::shared_ptr<QSqlQuery> m_query;
     bool m_valid = false;
 };
 

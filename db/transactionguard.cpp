@@ -101,6 +101,7 @@ bool TransactionGuard::begin(const QString &lockKey, const BoundStatement *read)
     // so the transaction may start on a new session.
     if (!reviveConnection(m_db))
         return false;
+    m_revived = true;
     m_error.clear();
     list = statements();
     return list && execTogether(*list);

@@ -28,6 +28,9 @@ public:
 
     bool isActive() const { return m_active; }
     QSqlQuery &firstRead();
+    // True when the connection was opened again on the way (the server had
+    // ended its session): statements prepared before are gone with it.
+    bool revived() const { return m_revived; }
     QString errorText() const { return m_error; }
     bool commit();
     void rollback();
@@ -58,6 +61,7 @@ private:
     std::unique_ptr<QSqlQuery> m_firstRead;
     std::unique_ptr<PreparedStatement> m_firstStatement;
     bool m_active = false;
+    bool m_revived = false;
     QString m_error;
 };
 

@@ -47,13 +47,21 @@ PaymentResult Payments::take(const PaymentRequest &r) const
 {
     PaymentResult result;
     bool conflicted = false;
-    db::retryOnConflict([&] { result = takeOnce(r); }, &conflicted);
+    db::retryOnConflict(
+        [&] {
+            bool reconnected = false;
+            result = takeOnce(r, &reconnected);
+            // Its statements were prepared on the session that was lost.
+            if (reconnected)
+                result = takeOnce(r, &reconnected);
+        },
+        &conflicted);
     if (conflicted && result.outcome.status == RuleOutcome::Failed)
         result.outcome.message = db::conflictMessage();
     return result;
 }
 
-PaymentResult Payments::takeOnce(const PaymentRequest &r) const
+PaymentResult Payments::takeOnce(const PaymentRequest &r, bool *reconnected) const
 {
     if (r.feeIds.isEmpty())
         return refused(QStringLiteral("请先选定要交款的费用！"));
@@ -83,7 +91,8 @@ PaymentResult Payments::takeOnce(const PaymentRequest &r) const
           {MoneyTrail::payment(), MoneyTrail::cancellation()}}});
     if (!numbers.error.isEmpty())
         return failed();
-    db::JoinedWrites writes(m_db, writeStatements(r, shown, fromAccount), markStatement(r, db::Dialect::of(m_db).lockRows()));
+    db::JoinedWrites writes(m_db, writeStatements(r, shown, fromAccount),
+                            markStatement(r, db::Dialect::of(m_db).lockRows()));
     if (!writes.isValid())
         return failed();
 
@@ -92,6 +101,12 @@ PaymentResult Payments::takeOnce(const PaymentRequest &r) const
     db::TransactionGuard tx(m_db, QStringLiteral("T_wyFKrec"), numbers.statement);
     if (!tx.isActive())
         return failed();
+    // A new session knows none of the statements prepared on the old one:
+    // back out, and the caller begins again.
+    if (tx.revived()) {
+        *reconnected = true;
+        return failed();
+    }
     const CodeProposal receipt = CodeNumbering::nextBillNoFrom(tx.firstRead(), numbers);
     if (!receipt)
         return failed();

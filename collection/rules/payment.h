@@ -71,7 +71,7 @@ public:
     PaymentResult take(const PaymentRequest &request) const;
 
 private:
-    PaymentResult takeOnce(const PaymentRequest &request) const;
+    PaymentResult takeOnce(const PaymentRequest &request, bool *reconnected) const;
     // Marks the records still unpaid and returns each one's amount and area.
     static BoundStatement markStatement(const PaymentRequest &request, const QString &lockRows);
     // The receipt, its money-trail line and, paid from the account, the

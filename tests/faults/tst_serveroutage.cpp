@@ -4,6 +4,7 @@
 // the server is back the next action works on a new session.
 
 #include "app/datamodule.h"
+#include "collection/rules/payment.h"
 #include "dbtestmain.h"
 #include "privateserver.h"
 #include "scriptedmessages.h"
@@ -97,6 +98,7 @@ private:
     QStringList stored();
     int ownBackend();
     void endSession(int backend);
+    bool pay(int house, int fee);
     // Changes the current row's name in the edit window; true when the
     // window closed, that is, the save went through.
     bool saveName(const QString &name);
@@ -154,6 +156,24 @@ QStringList TestServerOutage::stored()
         rows << q.value(0).toString() + QLatin1Char(':') + q.value(1).toString() + QLatin1Char(':')
                     + q.value(2).toString();
     return rows;
+}
+
+bool TestServerOutage::pay(int house, int fee)
+{
+    collection::PaymentRequest r;
+    r.household = house;
+    r.area = QStringLiteral("阳光小区");
+    r.room = QStringLiteral("101");
+    r.feeIds << fee;
+    r.selectedTotal = r.tendered = Money::fromCents(1000);
+    r.listedCount = 1;
+    r.method = QStringLiteral("现  金");
+    r.paidOn = r.today = QDate(2026, 12, 13);
+    r.operatorName = QStringLiteral("cashier");
+    const collection::PaymentResult paid = collection::Payments(dmData().ADOcnn(), AreaScope()).take(r);
+    if (!paid.outcome.isDone())
+        qWarning("%s", qPrintable(paid.outcome.message));
+    return paid.outcome.isDone();
 }
 
 int TestServerOutage::ownBackend()
@@ -221,15 +241,35 @@ void TestServerOutage::firstActionAfterARestartWorks_data()
     QTest::newRow("refresh the list") << QStringLiteral("refresh");
     QTest::newRow("save an edit") << QStringLiteral("save");
     QTest::newRow("delete a row") << QStringLiteral("delete");
+    // Its statements were prepared on the session the restart ended.
+    QTest::newRow("take a payment") << QStringLiteral("pay");
 }
 
 void TestServerOutage::firstActionAfterARestartWorks()
 {
     QFETCH(QString, action);
+    QList<int> fees;
+    int house = 0;
+    if (action == QLatin1String("pay")) {
+        QSqlQuery q(dmData().ADOcnn());
+        QVERIFY(q.exec(QStringLiteral("insert into T_FCinfo(F_code,F_XQname) values('101','阳光小区') returning F_ID"))
+                && q.next());
+        house = q.value(0).toInt();
+        for (int i = 0; i < 2; ++i) {
+            q.prepare(QStringLiteral("insert into T_wyFYrec(F_mainID,F_XQname,F_FZcode,F_totalPrice) "
+                                     "values(:house,'阳光小区','101',10) returning F_ID"));
+            q.bindValue(QStringLiteral(":house"), house);
+            QVERIFY(q.exec() && q.next());
+            fees << q.value(0).toInt();
+        }
+        QVERIFY(pay(house, fees.at(0)));
+    }
     // Restarted while the window stood idle: the client has not seen it yet.
     QVERIFY(m_server->stop());
     QVERIFY(m_server->resume());
-    if (action == QLatin1String("refresh")) {
+    if (action == QLatin1String("pay")) {
+        QVERIFY(pay(house, fees.at(1)));
+    } else if (action == QLatin1String("refresh")) {
         addSuggestion(QStringLiteral("003"), QStringLiteral("third"), QString(),
                       m_db->openAnotherConnection(QStringLiteral("another client")));
         click(m_window.get(), "SpeedButton1");
