@@ -12,6 +12,7 @@
 #include "db/connection.h"
 #include "clientsettings.h"
 #include "dbtestmain.h"
+#include "paymentfixture.h"
 #include "fees/rules/payablefees.h"
 #include "maintenance/rules/dataclearing.h"
 #include "scriptedmessages.h"
@@ -188,16 +189,7 @@ Attempt TestBusyDatabase::attempt(const QString &work)
                                   .create(repairfixture::repair(), {repairfixture::use(m_part, QStringLiteral("X"), 2)}, &code);
         return {o.isDone(), o.message};
     } else if (work == QLatin1String("payment")) {
-        collection::PaymentRequest r;
-        r.household = m_house;
-        r.area = QStringLiteral("阳光小区");
-        r.room = QStringLiteral("101");
-        r.feeIds << m_fee;
-        r.selectedTotal = r.tendered = Money::fromCents(2500);
-        r.listedCount = 1;
-        r.method = QStringLiteral("现  金");
-        r.paidOn = r.today = QDate::currentDate();
-        r.operatorName = QStringLiteral("cashier");
+        const collection::PaymentRequest r = paymentfixture::oneFee(m_house, m_fee, 2500, QDate::currentDate());
         const collection::PaymentResult result = collection::Payments(db, AreaScope()).take(r);
         return {result.outcome.isDone(), result.outcome.message};
     } else if (work == QLatin1String("clearing")) {

@@ -6,6 +6,7 @@
 #include "app/datamodule.h"
 #include "collection/rules/payment.h"
 #include "dbtestmain.h"
+#include "paymentfixture.h"
 #include "privateserver.h"
 #include "scriptedmessages.h"
 #include "tests/app/recordmanagerfixture.h"
@@ -160,16 +161,7 @@ QStringList TestServerOutage::stored()
 
 bool TestServerOutage::pay(int house, int fee)
 {
-    collection::PaymentRequest r;
-    r.household = house;
-    r.area = QStringLiteral("阳光小区");
-    r.room = QStringLiteral("101");
-    r.feeIds << fee;
-    r.selectedTotal = r.tendered = Money::fromCents(1000);
-    r.listedCount = 1;
-    r.method = QStringLiteral("现  金");
-    r.paidOn = r.today = QDate(2026, 12, 13);
-    r.operatorName = QStringLiteral("cashier");
+    const collection::PaymentRequest r = paymentfixture::oneFee(house, fee, 1000, QDate(2026, 12, 13));
     const collection::PaymentResult paid = collection::Payments(dmData().ADOcnn(), AreaScope()).take(r);
     if (!paid.outcome.isDone())
         qWarning("%s", qPrintable(paid.outcome.message));
