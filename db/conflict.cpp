@@ -62,23 +62,31 @@ bool exec(QSqlQuery &query, const QString &statement)
 
 bool execTogether(QSqlQuery &query, const QStringList &statements)
 {
+    return execTogether(query, statements, [](qsizetype) { return true; });
+}
+
+bool execTogether(QSqlQuery &query, const QStringList &statements,
+                  const std::function<bool(qsizetype index)> &eachResult)
+{
     const QSqlDriver *driver = query.driver();
     if (!driver || !driver->hasFeature(QSqlDriver::MultipleResultSets)) {
-        for (const QString &statement : statements) {
-            if (!exec(query, statement))
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            if (!exec(query, statements.at(i)) || !eachResult(i))
                 return false;
         }
         return true;
     }
     // The first statement's outcome is the execution's; a later one's shows
     // only when its result is reached.
-    if (!exec(query, statements.join(QStringLiteral(";\n"))))
+    if (!exec(query, statements.join(QStringLiteral(";\n"))) || !eachResult(0))
         return false;
     for (qsizetype i = 1; i < statements.size(); ++i) {
         if (!query.nextResult()) {
             noteError(query.lastError());
             return false;
         }
+        if (!eachResult(i))
+            return false;
     }
     return true;
 }

@@ -20,6 +20,11 @@ bool exec(QSqlQuery &query, const QString &statement);
 // on SQLite, which runs only the first of a text). True only when every one
 // succeeded; the query is left on the last one's result.
 bool execTogether(QSqlQuery &query, const QStringList &statements);
+// The same, with eachResult called on each statement's result in turn (the
+// query on it); when it returns false the rest is not looked at and the
+// whole is false.
+bool execTogether(QSqlQuery &query, const QStringList &statements,
+                  const std::function<bool(qsizetype index)> &eachResult);
 // Notes an error met otherwise (a commit, a lock).
 void noteError(const QSqlError &error);
 

@@ -4,15 +4,13 @@
 #include "db/transactionguard.h"
 
 #include <QDate>
-#include <QSqlError>
 #include <QTime>
 
 namespace db {
 
-RowInserter::RowInserter(QSqlDatabase db, const TableDef &table, const QStringList &columns) : m_query(db)
+RowInserter::RowInserter(QSqlDatabase db, const TableDef &table, const QStringList &columns)
 {
     QStringList names;
-    QStringList marks;
     for (const QString &name : columns) {
         const ColumnDef *column = table.column(name);
         if (!column) {
@@ -20,16 +18,9 @@ RowInserter::RowInserter(QSqlDatabase db, const TableDef &table, const QStringLi
             return;
         }
         names << column->name;
-        marks << QStringLiteral("?");
         m_types << column->type;
     }
-    const QString sql = QStringLiteral("INSERT INTO ") + table.name() + QStringLiteral(" (")
-        + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-        + QLatin1Char(')');
-    if (!m_query.prepare(sql)) {
-        m_error = m_query.lastError().text();
-        return;
-    }
+    m_rows.emplace(db, table.name(), names);
     m_valid = true;
 }
 
@@ -41,13 +32,31 @@ bool RowInserter::insert(const QVariantList &values)
         m_error = QStringLiteral("%1 values given for %2 columns").arg(values.size()).arg(m_types.size());
         return false;
     }
+    QVariantList converted;
+    converted.reserve(values.size());
     for (int i = 0; i < values.size(); ++i)
-        m_query.bindValue(i, convert(values.at(i), m_types.at(i)));
-    if (!m_query.exec()) {
-        m_error = m_query.lastError().text();
+        converted << convert(values.at(i), m_types.at(i));
+    if (!m_rows->add(std::move(converted))) {
+        m_error = m_rows->errorText();
         return false;
     }
     return true;
+}
+
+bool RowInserter::finish()
+{
+    if (!m_valid)
+        return false;
+    if (!m_rows->finish()) {
+        m_error = m_rows->errorText();
+        return false;
+    }
+    return true;
+}
+
+int RowInserter::failedRow() const
+{
+    return m_rows ? m_rows->failedRow() : -1;
 }
 
 QVariant RowInserter::convert(const QVariant &value, ColumnType type)
@@ -114,7 +123,7 @@ bool insertRowsAtOnce(QSqlDatabase db, const QString &table, const QStringList &
     RowInserter insert(db, *def, columns);
     if (!insert.isValid())
         return fail(insert.errorText());
-    if (!rows(insert))
+    if (!rows(insert) || !insert.finish())
         return fail(table + QStringLiteral(": ") + insert.errorText());
     if (!guard.commit())
         return fail(guard.errorText());

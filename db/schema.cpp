@@ -59,6 +59,8 @@ bool insertRows(QSqlDatabase db, const char *table, const QStringList &columns,
         if (!inserter.insert(row))
             return fail(error, QString::fromLatin1(table) + QStringLiteral(": ") + inserter.errorText());
     }
+    if (!inserter.finish())
+        return fail(error, QString::fromLatin1(table) + QStringLiteral(": ") + inserter.errorText());
     return true;
 }
 

@@ -89,6 +89,8 @@ bool SeedFile::insertInto(QSqlDatabase db, const QString &table, QString *error)
         if (!inserter.insert(values))
             return fail(error, QStringLiteral("%1: %2").arg(table, inserter.errorText()));
     }
+    if (!inserter.finish())
+        return fail(error, QStringLiteral("%1: %2").arg(table, inserter.errorText()));
     return true;
 }
 

@@ -30,6 +30,34 @@ bool inRange(__int128 digits, int scale)
     return magnitude(digits) < __int128(Money::kMaxUnits + 1) * power10(scale) / Money::kScale;
 }
 
+// The digits of number rounded to decimals places, worked out from its exact
+// binary value as the text of QString::number(number, 'f', decimals) would
+// give them, without making the text. False for the rare exact half way,
+// which is left to the text.
+bool roundedDigits(double number, int decimals, __int128 *digits)
+{
+    int exponent = 0;
+    const double fraction = std::frexp(std::fabs(number), &exponent);   // in [0.5, 1)
+    const __int128 mantissa = __int128(std::ldexp(fraction, 53));       // exact: 53 bits
+    const int shift = exponent - 53;                                     // |number| = mantissa × 2^shift
+    __int128 scaled = mantissa * power10(decimals);                      // < 2^103
+    if (shift >= 0) {
+        scaled <<= shift;   // only for whole numbers below 2^40
+    } else if (-shift > 110) {
+        scaled = 0;         // far below the last place kept
+    } else {
+        const __int128 half = __int128(1) << (-shift - 1);
+        const __int128 rest = scaled & ((half << 1) - 1);
+        scaled >>= -shift;
+        if (rest == half)
+            return false;
+        if (rest > half)
+            ++scaled;
+    }
+    *digits = number < 0 ? -scaled : scaled;
+    return true;
+}
+
 }  // namespace
 
 std::optional<ExactDecimal> ExactDecimal::fromVariant(const QVariant &value)
@@ -46,7 +74,20 @@ std::optional<ExactDecimal> ExactDecimal::fromVariant(const QVariant &value)
             return std::nullopt;
         const double size = std::fabs(number);
         const int before = size < 1.0 ? 1 : int(std::floor(std::log10(size))) + 1;
-        text = QString::number(number, 'f', qBound(0, 15 - before, kMostDecimals));
+        const int decimals = qBound(0, 15 - before, kMostDecimals);
+        // Bills of ten thousand houses read every figure: no text on the way.
+        ExactDecimal d;
+        if (roundedDigits(number, decimals, &d.m_digits)) {
+            d.m_scale = decimals;
+            while (d.m_scale > 0 && d.m_digits % 10 == 0) {
+                d.m_digits /= 10;
+                --d.m_scale;
+            }
+            if (!inRange(d.m_digits, d.m_scale))
+                return std::nullopt;
+            return d;
+        }
+        text = QString::number(number, 'f', decimals);
     }
     static const QRegularExpression number(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
     const QRegularExpressionMatch m = number.match(text);

@@ -1,9 +1,14 @@
 #include "app/rules/pendingbatch.h"
 
 #include "app/rules/codenumbering.h"
+#include "db/boundstatement.h"
+#include "db/chunkedinsert.h"
 #include "db/conflict.h"
+#include "db/preparedstatements.h"
 #include "db/transactionguard.h"
 
+#include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -13,6 +18,8 @@
 namespace {
 
 const QString kId = QStringLiteral("F_ID");
+// Rows deleted by one statement, or updates sent in one round trip.
+constexpr qsizetype kMostListed = 128;
 
 bool sameValue(const QVariant &a, const QVariant &b)
 {
@@ -217,91 +224,159 @@ bool PendingBatch::isChanged(int row) const
     return row >= 0 && row < m_rows.size() && (m_rows.at(row).isNew || !m_rows.at(row).changed.isEmpty());
 }
 
-QSqlQuery *PendingBatch::statement(QSqlDatabase db, Prepared &prepared, const QByteArray &shape,
-                                   const std::function<QString()> &sql)
+QList<int> PendingBatch::columnsWritten(int index) const
 {
-    auto found = prepared.find(shape);
-    if (found == prepared.end()) {
-        found = prepared.insert(shape, QSqlQuery(db));
-        found->prepare(sql());
-    }
-    return &*found;
+    // A new row leaves its empty columns to the table's defaults; a stored
+    // row writes the columns changed.
+    const Row &r = m_rows.at(index);
+    if (!r.isNew)
+        return r.changed;
+    QList<int> columns;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (c != m_idColumn && !r.values.at(c).isNull())
+            columns << c;
+    return columns;
 }
 
-bool PendingBatch::deleteRow(QSqlDatabase db, Prepared &prepared, const QVariant &id, WriteResult *result)
+bool PendingBatch::deleteRows(QSqlDatabase db, const QList<QVariant> &ids, WriteResult *result)
 {
-    QSqlQuery *q = statement(db, prepared, QByteArrayLiteral("D"), [this] {
-        return QStringLiteral("delete from ") + m_table + QStringLiteral(" where F_ID = ?") + m_writeCondition;
-    });
-    q->bindValue(0, id);
-    result->id = id;
-    if (!db::exec(*q)) {
-        result->error = q->lastError().text();
-        return false;
-    }
-    if (q->numRowsAffected() == 0) {
-        result->status = WriteResult::Gone;
-        return false;
+    // Many to a statement, in a few sizes of list, each statement kept.
+    for (qsizetype done = 0; done < ids.size();) {
+        qsizetype size = kMostListed;
+        while (size > ids.size() - done)
+            size /= 2;
+        const QList<QVariant> chunk = ids.mid(done, size);
+        db::PreparedStatement q(db, QStringLiteral("delete from ") + m_table + QStringLiteral(" where F_ID in (")
+                                        + QStringList(size, QStringLiteral("?")).join(QLatin1Char(','))
+                                        + QLatin1Char(')') + m_writeCondition + QStringLiteral(" returning F_ID"));
+        for (int i = 0; i < size; ++i)
+            q->bindValue(i, chunk.at(i));
+        result->id = chunk.size() == 1 ? chunk.first() : QVariant();
+        if (!q.exec()) {
+            result->error = q->lastError().text();
+            return false;
+        }
+        QSet<qint64> deleted;
+        while (q->next())
+            deleted.insert(q->value(0).toLongLong());
+        for (const QVariant &id : chunk) {
+            if (!deleted.contains(id.toLongLong())) {
+                result->id = id;
+                result->status = WriteResult::Gone;
+                return false;
+            }
+        }
+        done += size;
     }
     result->id = QVariant();
     return true;
 }
 
-bool PendingBatch::writeRow(QSqlDatabase db, Prepared &prepared, int index, WriteResult *result, QVariant *newId)
+bool PendingBatch::updateRows(QSqlDatabase db, const QList<int> &rows, WriteResult *result)
 {
-    const Row &r = m_rows.at(index);
-    // A new row leaves its empty columns to the table's defaults; a stored
-    // row writes the columns changed. Rows of one shape share a statement.
-    QList<int> columns;
-    if (r.isNew) {
-        for (int c = 0; c < m_columns.size(); ++c)
-            if (c != m_idColumn && !r.values.at(c).isNull())
-                columns << c;
-    } else {
-        columns = r.changed;
-        if (columns.isEmpty())
+    // On a server the updates go many to a round trip: each is prepared once
+    // under a name and run by an EXECUTE of its own, so each still tells
+    // whether it found its row. SQLite, which has no round trip, runs them
+    // one by one.
+    const bool server = db.driver()->hasFeature(QSqlDriver::MultipleResultSets);
+    QStringList executes;
+    QList<int> executed;
+    auto sendExecutes = [&] {
+        if (executes.isEmpty())
             return true;
-    }
-    QByteArray shape(1, r.isNew ? 'I' : 'U');
-    for (int c : std::as_const(columns))
-        shape.append(reinterpret_cast<const char *>(&c), sizeof c);
-
-    QSqlQuery *q = statement(db, prepared, shape, [&] {
-        QStringList names;
-        for (int c : std::as_const(columns))
-            names << m_columns.at(c);
-        if (!r.isNew)
-            return QStringLiteral("update ") + m_table + QStringLiteral(" set ")
-                   + names.join(QStringLiteral(" = ?,")) + QStringLiteral(" = ? where F_ID = ?") + m_writeCondition;
-        if (names.isEmpty())
-            return QStringLiteral("insert into ") + m_table + QStringLiteral(" default values returning F_ID");
-        return QStringLiteral("insert into ") + m_table + QLatin1Char('(') + names.join(QLatin1Char(','))
-               + QStringLiteral(") values(") + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))
-               + QStringLiteral(") returning F_ID");
-    });
-    for (int i = 0; i < columns.size(); ++i)
-        q->bindValue(i, r.values.at(columns.at(i)));
-    if (!r.isNew)
-        q->bindValue(int(columns.size()), id(index));
-    result->row = index;
-    result->id = r.isNew ? QVariant() : id(index);
-    if (!db::exec(*q)) {
-        result->error = q->lastError().text();
-        return false;
-    }
-    if (r.isNew) {
-        if (!q->next()) {
+        QSqlQuery q(db);
+        const bool ran = db::execTogether(q, executes, [&](qsizetype i) {
+            if (q.numRowsAffected() > 0)
+                return true;
+            result->row = executed.at(i);
+            result->id = id(executed.at(i));
+            result->status = WriteResult::Gone;
+            return false;
+        });
+        if (!ran && result->status != WriteResult::Gone) {
+            result->error = q.lastError().text();
+            result->row = executed.size() == 1 ? executed.first() : -1;
+            result->id = executed.size() == 1 ? id(executed.first()) : QVariant();
+        }
+        executes.clear();
+        executed.clear();
+        return ran;
+    };
+    for (int index : rows) {
+        const QList<int> columns = columnsWritten(index);
+        if (columns.isEmpty())
+            continue;
+        BoundStatement update;
+        update.sql = QStringLiteral("update ") + m_table + QStringLiteral(" set ");
+        for (int i = 0; i < columns.size(); ++i) {
+            const QString mark = QStringLiteral(":v%1").arg(i);
+            update.sql += (i ? QStringLiteral(", ") : QString()) + m_columns.at(columns.at(i)) + QStringLiteral(" = ")
+                          + mark;
+            update.binds.insert(mark, m_rows.at(index).values.at(columns.at(i)));
+        }
+        update.sql += QStringLiteral(" where F_ID = :id") + m_writeCondition;
+        update.binds.insert(QStringLiteral(":id"), id(index));
+        if (server) {
+            const db::ServerStatement statement(db, update);
+            if (!statement.isValid()) {
+                result->error = statement.errorText();
+                return false;
+            }
+            executes << statement.executeText();
+            executed << index;
+            if (executes.size() == kMostListed && !sendExecutes())
+                return false;
+            continue;
+        }
+        db::PreparedStatement q(db, update);
+        result->row = index;
+        result->id = id(index);
+        if (!q.exec()) {
             result->error = q->lastError().text();
             return false;
         }
-        *newId = q->value(0);
-        q->finish();
-    } else if (q->numRowsAffected() == 0) {
-        result->status = WriteResult::Gone;
-        return false;
+        if (q->numRowsAffected() == 0) {
+            result->status = WriteResult::Gone;
+            return false;
+        }
     }
+    if (!sendExecutes())
+        return false;
     result->row = -1;
     result->id = QVariant();
+    return true;
+}
+
+bool PendingBatch::insertRows(QSqlDatabase db, const QList<int> &rows, WriteResult *result, QList<QPair<int, QVariant>> *newIds)
+{
+    // Rows of one shape that follow each other go together, so the new keys
+    // keep the batch's order.
+    for (qsizetype first = 0; first < rows.size();) {
+        const QList<int> columns = columnsWritten(rows.at(first));
+        qsizetype end = first + 1;
+        while (end < rows.size() && columnsWritten(rows.at(end)) == columns)
+            ++end;
+        QStringList names;
+        for (int c : columns)
+            names << m_columns.at(c);
+        db::ChunkedInsert insert(db, m_table, names, true);
+        bool sent = true;
+        for (qsizetype i = first; i < end && sent; ++i) {
+            QVariantList values;
+            values.reserve(columns.size());
+            for (int c : columns)
+                values << m_rows.at(rows.at(i)).values.at(c);
+            sent = insert.add(std::move(values));
+        }
+        if (!sent || !insert.finish()) {
+            result->error = insert.errorText();
+            result->row = insert.failedRow() >= 0 ? rows.at(first + insert.failedRow()) : -1;
+            return false;
+        }
+        for (qsizetype i = first; i < end; ++i)
+            newIds->append({rows.at(i), insert.ids().at(i - first)});
+        first = end;
+    }
     return true;
 }
 
@@ -348,32 +423,22 @@ PendingBatch::WriteResult PendingBatch::writeWithin(QSqlDatabase db)
             return result;
         }
     }
-    Prepared prepared;
     // Stored rows are deleted and changed in F_ID order, the order every
     // writer of several rows locks them in, so that two writers never wait for
     // each other in a circle; new rows follow in the batch's order.
     QList<QVariant> removed = m_removed;
     std::sort(removed.begin(), removed.end(),
               [](const QVariant &a, const QVariant &b) { return a.toLongLong() < b.toLongLong(); });
-    for (const QVariant &id : std::as_const(removed))
-        if (!deleteRow(db, prepared, id, &result))
-            return result;
-    QList<int> order;
+    if (!deleteRows(db, removed, &result))
+        return result;
+    QList<int> stored;
+    QList<int> added;
     for (int i = 0; i < m_rows.size(); ++i)
-        if (!m_rows.at(i).isNew)
-            order << i;
-    std::sort(order.begin(), order.end(), [this](int a, int b) { return id(a).toLongLong() < id(b).toLongLong(); });
-    for (int i = 0; i < m_rows.size(); ++i)
-        if (m_rows.at(i).isNew)
-            order << i;
+        (m_rows.at(i).isNew ? added : stored) << i;
+    std::sort(stored.begin(), stored.end(), [this](int a, int b) { return id(a).toLongLong() < id(b).toLongLong(); });
     QList<QPair<int, QVariant>> newIds;
-    for (int i : std::as_const(order)) {
-        QVariant newId;
-        if (!writeRow(db, prepared, i, &result, &newId))
-            return result;
-        if (m_rows.at(i).isNew)
-            newIds.append({i, newId});
-    }
+    if (!updateRows(db, stored, &result) || !insertRows(db, added, &result, &newIds))
+        return result;
     m_newIds = newIds;
     result.status = WriteResult::Written;
     return result;

@@ -106,16 +106,16 @@ private:
         QList<int> changed;      // columns changed since loading (stored rows), in order
         bool isNew = false;
     };
-    using Prepared = QHash<QByteArray, QSqlQuery>;
 
     int columnIndex(const QString &column) const;   // -1 for an unknown column
     void assign(int row, int column, const QVariant &value);
     void runRules(int row, int column);
-    // The statements of one write, prepared once for each shape of row.
-    QSqlQuery *statement(QSqlDatabase db, Prepared &prepared, const QByteArray &shape,
-                         const std::function<QString()> &sql);
-    bool writeRow(QSqlDatabase db, Prepared &prepared, int index, WriteResult *result, QVariant *newId);
-    bool deleteRow(QSqlDatabase db, Prepared &prepared, const QVariant &id, WriteResult *result);
+    // The columns a write sends for a row: a new row's values, a stored row's changes.
+    QList<int> columnsWritten(int row) const;
+    bool deleteRows(QSqlDatabase db, const QList<QVariant> &ids, WriteResult *result);
+    bool updateRows(QSqlDatabase db, const QList<int> &rows, WriteResult *result);
+    bool insertRows(QSqlDatabase db, const QList<int> &rows, WriteResult *result,
+                    QList<QPair<int, QVariant>> *newIds);
 
     QString m_table;
     QStringList m_columns;

@@ -7,8 +7,6 @@
 #include "db/preparedstatements.h"
 #include "db/transactionguard.h"
 
-#include <QSqlQuery>
-
 #include <optional>
 
 namespace collection {
@@ -26,43 +24,40 @@ struct StoredMovement {
 
 std::optional<StoredMovement> storedMovement(QSqlDatabase db, int id, bool *ok)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select F_mainID, F_price * F_operFlag, F_XQname from T_YSKrec where F_ID = :id")
-              + db::Dialect::of(db).lockRows());
-    q.bindValue(QStringLiteral(":id"), id);
-    *ok = db::exec(q);
-    if (!*ok || !q.next())
+    db::PreparedStatement q(db, QStringLiteral("select F_mainID, F_price * F_operFlag, F_XQname from T_YSKrec where F_ID = :id")
+                                    + db::Dialect::of(db).lockRows());
+    q->bindValue(QStringLiteral(":id"), id);
+    *ok = q.exec();
+    if (!*ok || !q->next())
         return std::nullopt;
-    const std::optional<Money> amount = Money::fromVariant(q.value(1));
+    const std::optional<Money> amount = Money::fromVariant(q->value(1));
     *ok = amount.has_value();
     if (!amount)
         return std::nullopt;
-    return StoredMovement{q.value(0).toInt(), *amount, q.value(2).toString()};
+    return StoredMovement{q->value(0).toInt(), *amount, q->value(2).toString()};
 }
 
 // The area a house is stored in; nothing when there is no such house.
 std::optional<QString> areaOfHouse(QSqlDatabase db, int household, bool *ok)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select F_XQname from T_FCinfo where F_ID = :id"));
-    q.bindValue(QStringLiteral(":id"), household);
-    *ok = db::exec(q);
-    if (!*ok || !q.next())
+    db::PreparedStatement q(db, QStringLiteral("select F_XQname from T_FCinfo where F_ID = :id"));
+    q->bindValue(QStringLiteral(":id"), household);
+    *ok = q.exec();
+    if (!*ok || !q->next())
         return std::nullopt;
-    return q.value(0).toString();
+    return q->value(0).toString();
 }
 
 int householdOf(QSqlDatabase db, const PrepaymentMovement &m, bool *ok)
 {
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("select F_ID from T_FCinfo where F_code = :room and F_XQname = :area "
-                             "and F_LDcode = :building and F_FZname = :owner"));
-    q.bindValue(QStringLiteral(":room"), m.room.trimmed());
-    q.bindValue(QStringLiteral(":area"), m.area.trimmed());
-    q.bindValue(QStringLiteral(":building"), m.building.trimmed());
-    q.bindValue(QStringLiteral(":owner"), m.owner.trimmed());
+    db::PreparedStatement q(db, QStringLiteral("select F_ID from T_FCinfo where F_code = :room and F_XQname = :area "
+                                               "and F_LDcode = :building and F_FZname = :owner"));
+    q->bindValue(QStringLiteral(":room"), m.room.trimmed());
+    q->bindValue(QStringLiteral(":area"), m.area.trimmed());
+    q->bindValue(QStringLiteral(":building"), m.building.trimmed());
+    q->bindValue(QStringLiteral(":owner"), m.owner.trimmed());
     *ok = q.exec();
-    return *ok && q.next() ? q.value(0).toInt() : 0;
+    return *ok && q->next() ? q->value(0).toInt() : 0;
 }
 
 }  // namespace
@@ -149,8 +144,9 @@ RuleOutcome PrepaymentAccounts::save(int id, const PrepaymentMovement &m, const 
                 return RuleOutcome::refused(overdrawnMessage(*now), 0, QStringLiteral("cePrice"));
         }
 
-        QSqlQuery q(m_db);
-        q.prepare(id > 0 ? QStringLiteral("update T_YSKrec set F_mainID = :mainID,F_FZcode = :FZcode,F_XQname = :XQname,"
+        // Each statement prepared once per connection: at a far office every
+        // prepare and every release is a round trip of its own.
+        db::PreparedStatement q(m_db, id > 0 ? QStringLiteral("update T_YSKrec set F_mainID = :mainID,F_FZcode = :FZcode,F_XQname = :XQname,"
                                           "F_LDcode = :LDcode,F_FZname = :FZname,F_SFdate = :SFdate,F_price = :price,"
                                           "F_billCode = :billCode,F_memo1 = :memo1,F_empName = :empName,"
                                           "F_editDate = :editDate,F_operFlag = :operFlag where F_ID = :ID")
@@ -158,29 +154,29 @@ RuleOutcome PrepaymentAccounts::save(int id, const PrepaymentMovement &m, const 
                                           "F_price,F_billCode,F_memo1,F_empName,F_editDate,F_operFlag) "
                                           "values(:mainID,:FZcode,:XQname,:LDcode,:FZname,:SFdate,:price,:billCode,"
                                           ":memo1,:empName,:editDate,:operFlag) returning F_ID"));
-        q.bindValue(QStringLiteral(":mainID"), household);
-        q.bindValue(QStringLiteral(":FZcode"), m.room.trimmed());
-        q.bindValue(QStringLiteral(":XQname"), m.area.trimmed());
-        q.bindValue(QStringLiteral(":LDcode"), m.building.trimmed());
-        q.bindValue(QStringLiteral(":FZname"), m.owner.trimmed());
-        q.bindValue(QStringLiteral(":SFdate"), m.date);
-        q.bindValue(QStringLiteral(":price"), m.amount.toDouble());
-        q.bindValue(QStringLiteral(":billCode"), m.voucher.trimmed());
-        q.bindValue(QStringLiteral(":memo1"), m.memo);
-        q.bindValue(QStringLiteral(":empName"), m.employee.trimmed());
-        q.bindValue(QStringLiteral(":editDate"), m.editDate);
-        q.bindValue(QStringLiteral(":operFlag"), m.withdrawal ? -1 : 1);
+        q->bindValue(QStringLiteral(":mainID"), household);
+        q->bindValue(QStringLiteral(":FZcode"), m.room.trimmed());
+        q->bindValue(QStringLiteral(":XQname"), m.area.trimmed());
+        q->bindValue(QStringLiteral(":LDcode"), m.building.trimmed());
+        q->bindValue(QStringLiteral(":FZname"), m.owner.trimmed());
+        q->bindValue(QStringLiteral(":SFdate"), m.date);
+        q->bindValue(QStringLiteral(":price"), m.amount.toDouble());
+        q->bindValue(QStringLiteral(":billCode"), m.voucher.trimmed());
+        q->bindValue(QStringLiteral(":memo1"), m.memo);
+        q->bindValue(QStringLiteral(":empName"), m.employee.trimmed());
+        q->bindValue(QStringLiteral(":editDate"), m.editDate);
+        q->bindValue(QStringLiteral(":operFlag"), m.withdrawal ? -1 : 1);
         if (id > 0)
-            q.bindValue(QStringLiteral(":ID"), id);
-        if (!db::exec(q))
+            q->bindValue(QStringLiteral(":ID"), id);
+        if (!q.exec())
             return RuleOutcome::failed(kSaveFailed);
         int written = id;
         if (id <= 0) {
-            if (!q.next())
+            if (!q->next())
                 return RuleOutcome::failed(kSaveFailed);
-            written = q.value(0).toInt();
-            q.finish();
+            written = q->value(0).toInt();
         }
+        q->finish();
         for (const auto &[account, change] : std::as_const(changes))
             if (!change.isZero()
                 && !MoneyTrail::append(m_db, {MoneyTrail::prepayment(), account, m.voucher.trimmed(), change},
@@ -215,10 +211,9 @@ RuleOutcome PrepaymentAccounts::remove(int id, const QString &operatorName) cons
             return RuleOutcome::refused(QStringLiteral("删除这笔预收款后余额将小于零（当前余额 %1），不能删除！")
                                             .arg(now->toString(2)),
                                         0);
-        QSqlQuery q(m_db);
-        q.prepare(QStringLiteral("delete from T_YSKrec where F_ID = :id"));
-        q.bindValue(QStringLiteral(":id"), id);
-        if (!db::exec(q)
+        db::PreparedStatement q(m_db, QStringLiteral("delete from T_YSKrec where F_ID = :id"));
+        q->bindValue(QStringLiteral(":id"), id);
+        if (!q.exec()
             || !MoneyTrail::append(m_db, {MoneyTrail::prepayment(), before->household, QString(), -before->signedAmount},
                                    operatorName)
             || !tx.commit())

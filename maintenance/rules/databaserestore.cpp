@@ -339,8 +339,9 @@ int DatabaseRestore::otherSessions(const QList<int> &ownPids) const
         return 0;
     // A server process whose client has just disconnected (ours, or pg_dump's
     // a moment ago) stays listed until it has finished exiting; give such
-    // sessions a moment to go before counting them as other clients.
-    constexpr int kSettleTries = 20;
+    // sessions a moment to go before counting them as other clients (up to
+    // five seconds: on a busy machine one took longer than two).
+    constexpr int kSettleTries = 50;
     constexpr int kSettleStepMs = 100;
     int count = -1;
     QString error;

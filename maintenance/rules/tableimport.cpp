@@ -182,15 +182,18 @@ TableImport::Outcome TableImport::write(const PendingBatch &result, const Progre
         out.outcome = RuleOutcome::failed(insert.errorText());
         return out;
     }
-    for (int r = 0; r < total; ++r) {
-        if (!insert.insert(rows.at(r))) {
-            qCWarning(lcImport).noquote() << "import into" << m_table << "failed at row" << r << insert.errorText();
+    // Rows go many to a statement: the row that failed is known when the
+    // engine says so, otherwise the result shows none.
+    for (int r = 0; r <= total; ++r) {
+        if (r == total ? !insert.finish() : !insert.insert(rows.at(r))) {
+            qCWarning(lcImport).noquote() << "import into" << m_table << "failed" << insert.errorText();
             out.outcome = RuleOutcome::failed(insert.errorText());
-            out.row = r;
+            out.row = insert.failedRow();
             return out;
         }
-        if (progress && ((r + 1) % kChunk == 0 || r + 1 == total))
-            progress(r + 1, total);
+        // What has reached the database, not what was handed over.
+        if (progress && (r == total || ((r + 1) % kChunk == 0 && r + 1 < total)))
+            progress(insert.rowsSent(), total);
     }
     if (!guard.commit()) {
         out.outcome = RuleOutcome::failed(guard.errorText());

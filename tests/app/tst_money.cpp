@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QtTest>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -34,6 +35,7 @@ private slots:
     void parsesTypedNumbers();
     void readsDoublesAsTheyWereTyped_data();
     void readsDoublesAsTheyWereTyped();
+    void readsADoubleAsItsTextDoes();
     void multipliesExactly_data();
     void multipliesExactly();
     void roundsHalfAwayFromZero();
@@ -105,6 +107,34 @@ void TestMoney::readsDoublesAsTheyWereTyped()
     for (double bad : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                        std::numeric_limits<double>::quiet_NaN(), 1e11, -1e300})
         QVERIFY(!Money::fromDouble(bad));
+}
+
+void TestMoney::readsADoubleAsItsTextDoes()
+{
+    // A double is read from its binary value, not through its text; both
+    // must give the same decimal, at every size a figure takes, on the
+    // halves of fen and mills typed every day, and on binary fractions whose
+    // exact value ends on a five just past the last place kept.
+    QRandomGenerator random(20261214);
+    QList<double> values{0.0, -0.0, 0.1, 0.2 + 0.1, 73.225, 50.5 * 1.45, 999999999999.0, 1e-20, 5e-324,
+                         std::ldexp(1.0, -15), std::ldexp(3.0, -17), 123456.0 + std::ldexp(1.0, -33)};
+    for (int i = 0; i < 100000; ++i) {
+        const double scale = std::pow(10.0, random.bounded(-6, 12));
+        const double sign = random.bounded(2) ? 1.0 : -1.0;
+        values << sign * random.generateDouble() * scale << sign * (random.bounded(100000000) + 0.5) / 1000.0;
+    }
+    for (const double value : std::as_const(values)) {
+        const double size = std::fabs(value);
+        const int before = size < 1.0 ? 1 : int(std::floor(std::log10(size))) + 1;
+        const QString text = QString::number(value, 'f', qBound(0, 15 - before, 15));
+        const std::optional<ExactDecimal> fromDouble = ExactDecimal::fromVariant(value);
+        const std::optional<ExactDecimal> fromText = ExactDecimal::fromVariant(text);
+        // The message is made only for a value read wrongly.
+        if (fromDouble.has_value() != fromText.has_value()
+            || (fromDouble && fromDouble->toString() != fromText->toString()))
+            QFAIL(qPrintable(text + QStringLiteral(" read as ")
+                             + (fromDouble ? fromDouble->toString() : QStringLiteral("nothing"))));
+    }
 }
 
 void TestMoney::multipliesExactly_data()

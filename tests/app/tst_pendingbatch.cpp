@@ -3,6 +3,11 @@
 #include "smalltables.h"
 #include "testdatabase.h"
 
+#include "bench/roundtripproxy.h"
+#include "db/connection.h"
+
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QSqlQuery>
 
 // The client-held change list of a grid: field rules, writing all or nothing,
@@ -20,9 +25,15 @@ private slots:
     void aRefusedRowLeavesNothingWritten_data();
     void aRefusedRowLeavesNothingWritten();
     void aBadColumnNameIsRefusedBeforeAnyStatement();
+    void manyRowsKeepTheirOwnKeys();
+    void aRowGoneAmongManyIsNamed_data();
+    void aRowGoneAmongManyIsNamed();
+    void aLargeBatchSavesInFewRoundTrips();
 
 private:
     PendingBatch loadedOrder(const QString &code);
+    // An order of n new lines, written: "item0" with quantity 0, and so on.
+    PendingBatch writtenOrder(const QString &code, int n);
     std::unique_ptr<TestDatabase> m_db;
 };
 
@@ -173,6 +184,144 @@ void TestPendingBatch::aBadColumnNameIsRefusedBeforeAnyStatement()
     QCOMPARE(batch.write(m_db->db()).status, PendingBatch::WriteResult::Failed);
     QSqlQuery q(m_db->db());
     QVERIFY(q.exec(QStringLiteral("select count(*) from T_tstOrder")));
+}
+
+PendingBatch TestPendingBatch::writtenOrder(const QString &code, int n)
+{
+    PendingBatch batch = loadedOrder(code);
+    for (int i = 0; i < n; ++i) {
+        // Every seventh row leaves its quantity to the default: rows of two
+        // shapes, taking turns, each shape with statements of its own.
+        QVariantMap values{{QStringLiteral("F_code"), code}, {QStringLiteral("F_item"), QStringLiteral("item%1").arg(i)}};
+        if (i % 7)
+            values.insert(QStringLiteral("F_qty"), i);
+        batch.appendRow(values);
+    }
+    const PendingBatch::WriteResult result = batch.write(m_db->db());
+    if (!result.ok())
+        qWarning("%s", qPrintable(result.error));
+    return batch;
+}
+
+void TestPendingBatch::manyRowsKeepTheirOwnKeys()
+{
+    // More rows than one statement carries, in two shapes: each row still
+    // learns its own key, and changes and deletes of many rows find theirs.
+    PendingBatch batch = writtenOrder(QStringLiteral("B1"), 301);
+    QVERIFY(!batch.hasChanges());
+    QSqlQuery q(m_db->db());
+    q.prepare(QStringLiteral("select F_item, COALESCE(F_qty, -1) from T_tstLine where F_ID = :id"));
+    for (int row = 0; row < batch.rowCount(); ++row) {
+        q.bindValue(QStringLiteral(":id"), batch.id(row));
+        QVERIFY(q.exec() && q.next());
+        QCOMPARE(q.value(0).toString(), batch.value(row, QStringLiteral("F_item")).toString());
+        QCOMPARE(q.value(1).toInt(), row % 7 ? row : -1);
+    }
+
+    for (int row = 0; row < batch.rowCount(); row += 2)
+        batch.setValue(row, QStringLiteral("F_total"), row * 0.5);
+    for (int row = batch.rowCount() - 1; row >= 0; row -= 3)
+        batch.removeRow(row);
+    const int kept = batch.rowCount();
+    const PendingBatch::WriteResult result = batch.write(m_db->db());
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(smalltables::lines(m_db->db(), QStringLiteral("B1")).size(), kept);
+    QSqlQuery total(m_db->db());
+    total.prepare(QStringLiteral("select F_total from T_tstLine where F_ID = :id"));
+    for (int row = 0; row < batch.rowCount(); ++row) {
+        total.bindValue(QStringLiteral(":id"), batch.id(row));
+        QVERIFY(total.exec() && total.next());
+        const QVariant expected = batch.value(row, QStringLiteral("F_total"));
+        QCOMPARE(total.value(0).isNull(), expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(total.value(0).toDouble(), expected.toDouble());
+    }
+}
+
+void TestPendingBatch::aRowGoneAmongManyIsNamed_data()
+{
+    QTest::addColumn<bool>("removing");
+    QTest::newRow("changed") << false;
+    QTest::newRow("deleted") << true;
+}
+
+void TestPendingBatch::aRowGoneAmongManyIsNamed()
+{
+    QFETCH(bool, removing);
+    PendingBatch batch = writtenOrder(QStringLiteral("B1"), 200);
+    const QVariant gone = batch.id(150);
+    QSqlQuery other(m_db->db());
+    other.prepare(QStringLiteral("delete from T_tstLine where F_ID = :id"));
+    other.bindValue(QStringLiteral(":id"), gone);
+    QVERIFY(other.exec());
+    const QStringList before = smalltables::lines(m_db->db(), QStringLiteral("B1"));
+
+    for (int row = 199; row >= 0; --row) {
+        if (removing)
+            batch.removeRow(row);
+        else
+            batch.setValue(row, QStringLiteral("F_total"), 1.25);
+    }
+    const PendingBatch::WriteResult result = batch.write(m_db->db());
+    QCOMPARE(result.status, PendingBatch::WriteResult::Gone);
+    QCOMPARE(result.id.toLongLong(), gone.toLongLong());
+    if (!removing)
+        QCOMPARE(result.row, 150);
+    QCOMPARE(smalltables::lines(m_db->db(), QStringLiteral("B1")), before);
+    QVERIFY(batch.hasChanges());
+}
+
+void TestPendingBatch::aLargeBatchSavesInFewRoundTrips()
+{
+    if (TestDatabase::engine() != db::Engine::Postgres)
+        QSKIP("SQLite is in the process: a statement is no round trip");
+    RoundTripProxy proxy(m_db->settings().host, m_db->settings().port, 0);
+    QString error;
+    QVERIFY2(proxy.start(&error), qPrintable(error));
+    db::DbSettings far = m_db->settings();
+    far.host = QStringLiteral("127.0.0.1");
+    far.port = proxy.port();
+    QVERIFY2(db::openConnection(far, QStringLiteral("far"), &error), qPrintable(error));
+    const auto closeFar = qScopeGuard([] { QSqlDatabase::removeDatabase(QStringLiteral("far")); });
+    QSqlDatabase farDb = QSqlDatabase::database(QStringLiteral("far"), false);
+
+    // A grid of 300 rows saved twice (the second save meets its statements
+    // prepared): added, then every row changed and a third deleted. One by
+    // one that was a round trip a row.
+    for (int turn = 0; turn < 2; ++turn) {
+        const QString order = QStringLiteral("F%1").arg(turn);
+        PendingBatch batch(QStringLiteral("T_tstLine"));
+        batch.load({QStringLiteral("F_ID"), QStringLiteral("F_code"), QStringLiteral("F_item"), QStringLiteral("F_qty"),
+                    QStringLiteral("F_total")},
+                   {});
+        for (int i = 0; i < 300; ++i)
+            batch.appendRow({{QStringLiteral("F_code"), order}, {QStringLiteral("F_item"), QString::number(i)},
+                             {QStringLiteral("F_qty"), i}});
+        qint64 before = proxy.roundTrips();
+        PendingBatch::WriteResult result = batch.write(farDb);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        const qint64 added = proxy.roundTrips() - before;
+
+        for (int row = 299; row >= 0; --row) {
+            if (row % 3 == 0)
+                batch.removeRow(row);
+            else
+                batch.setValue(row, QStringLiteral("F_total"), row * 0.25);
+        }
+        before = proxy.roundTrips();
+        result = batch.write(farDb);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        const qint64 changed = proxy.roundTrips() - before;
+        qInfo("save %d: 300 rows added in %lld round trips; 200 changed and 100 deleted in %lld", turn + 1, added,
+              changed);
+        // Begin with the lock, 256 + 32 + 8 + 4 rows, commit; then the
+        // deletes (64 + 32 + 4) and two trips of changes.
+        if (turn == 1) {
+            QVERIFY2(added <= 6, qPrintable(QString::number(added)));
+            QVERIFY2(changed <= 7, qPrintable(QString::number(changed)));
+        }
+    }
+    QCOMPARE(smalltables::lines(m_db->db(), QStringLiteral("F1")).size(), 200);
 }
 
 VEL_DB_TEST_MAIN(TestPendingBatch)

@@ -53,6 +53,7 @@ private:
     int addFee(int household, double amount);
     PaymentRequest request(const QList<int> &fees, double total, const QString &method = QStringLiteral("现  金"));
     void deposit(double amount);
+    PrepaymentMovement movement(double amount) const;
 
     std::unique_ptr<TestDatabase> m_db;
     int m_house = 0;
@@ -134,6 +135,12 @@ PaymentRequest TestCollectionRules::request(const QList<int> &fees, double total
 
 void TestCollectionRules::deposit(double amount)
 {
+    const RuleOutcome saved = PrepaymentAccounts(db(), AreaScope()).save(0, movement(amount), QStringLiteral("cashier"));
+    QVERIFY2(saved.isDone(), qPrintable(saved.message));
+}
+
+PrepaymentMovement TestCollectionRules::movement(double amount) const
+{
     PrepaymentMovement m;
     m.household = m_house;
     m.room = QStringLiteral("101");
@@ -142,8 +149,7 @@ void TestCollectionRules::deposit(double amount)
     m.owner = QStringLiteral("张三");
     m.date = m.editDate = m_today;
     m.amount = *Money::fromDouble(amount);
-    const RuleOutcome saved = PrepaymentAccounts(db(), AreaScope()).save(0, m, QStringLiteral("cashier"));
-    QVERIFY2(saved.isDone(), qPrintable(saved.message));
+    return m;
 }
 
 void TestCollectionRules::receiptNumbersFollowTheDay_data()
@@ -521,6 +527,17 @@ void TestCollectionRules::aPaymentSendsFewRoundTrips()
         const qint64 trips = proxy.roundTrips() - before;
         if (turn == 1)
             QVERIFY2(trips <= 3, qPrintable(QStringLiteral("cancellation: %1 round trips").arg(trips)));
+    }
+    // A deposit: the begin with the lock, the house's area, the account's
+    // lock, its balance, the movement, its trail line, the commit.
+    for (int turn = 0; turn < 2; ++turn) {
+        const qint64 before = proxy.roundTrips();
+        const RuleOutcome saved =
+            PrepaymentAccounts(farDb, AreaScope()).save(0, movement(50), QStringLiteral("cashier"));
+        QVERIFY2(saved.isDone(), qPrintable(saved.message));
+        const qint64 trips = proxy.roundTrips() - before;
+        if (turn == 1)
+            QVERIFY2(trips <= 7, qPrintable(QStringLiteral("deposit: %1 round trips").arg(trips)));
     }
     QCOMPARE(value(QStringLiteral("select count(*) from T_wyFYrec where COALESCE(F_JFflag,0) = 0")), 24);
     QCOMPARE(Reconciliation(db()).problems(), QStringList());

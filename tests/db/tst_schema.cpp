@@ -42,7 +42,7 @@ int count(QSqlDatabase db, const QString &sql, const QVariantList &values = {})
 bool tryInsert(QSqlDatabase db, const QString &table, const QStringList &columns, const QVariantList &values)
 {
     db::RowInserter inserter(db, *db::findTable(table), columns);
-    return inserter.insert(values);
+    return inserter.insert(values) && inserter.finish();
 }
 
 QStringList values(QSqlDatabase db, const QString &sql, const QVariantList &binds = {})

@@ -365,8 +365,14 @@ void TestTableImport::failedWriteHalfWayLeavesNothing()
     const TableImport::Outcome out = import.write(result, [&](int done, int) { written = done; });
     QCOMPARE(int(out.outcome.status), int(RuleOutcome::Failed));
     QVERIFY(!out.outcome.message.isEmpty());
-    QCOMPARE(out.row, 4999);
-    QCOMPARE(written, 4500);
+    // Rows go many to a statement: SQLite, which undoes only the statement,
+    // can try them one by one and name the row; a server has ended the
+    // whole transaction, and its message names the value.
+    if (TestDatabase::engine() == db::Engine::Sqlite)
+        QCOMPARE(out.row, 4999);
+    else
+        QVERIFY2(out.row == -1 && out.outcome.message.contains(QStringLiteral("业主0")), qPrintable(out.outcome.message));
+    QVERIFY(written > 0 && written <= 4999);
     QCOMPARE(countHouses(), 0);
     // Nothing of it stays in the way of the next import.
     PendingBatch again;
