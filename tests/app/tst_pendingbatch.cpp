@@ -1,12 +1,9 @@
 #include "app/rules/pendingbatch.h"
 #include "dbtestmain.h"
+#include "farconnection.h"
 #include "smalltables.h"
 #include "testdatabase.h"
 
-#include "bench/roundtripproxy.h"
-#include "db/connection.h"
-
-#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -275,15 +272,10 @@ void TestPendingBatch::aLargeBatchSavesInFewRoundTrips()
 {
     if (TestDatabase::engine() != db::Engine::Postgres)
         QSKIP("SQLite is in the process: a statement is no round trip");
-    RoundTripProxy proxy(m_db->settings().host, m_db->settings().port, 0);
+    FarConnection proxy(m_db->settings());
     QString error;
-    QVERIFY2(proxy.start(&error), qPrintable(error));
-    db::DbSettings far = m_db->settings();
-    far.host = QStringLiteral("127.0.0.1");
-    far.port = proxy.port();
-    QVERIFY2(db::openConnection(far, QStringLiteral("far"), &error), qPrintable(error));
-    const auto closeFar = qScopeGuard([] { QSqlDatabase::removeDatabase(QStringLiteral("far")); });
-    QSqlDatabase farDb = QSqlDatabase::database(QStringLiteral("far"), false);
+    QVERIFY2(proxy.open(&error), qPrintable(error));
+    QSqlDatabase farDb = proxy.db();
 
     // A grid of 300 rows saved twice (the second save meets its statements
     // prepared): added, then every row changed and a third deleted. One by

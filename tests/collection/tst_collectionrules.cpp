@@ -1,16 +1,14 @@
 #include "app/rules/writerefusals.h"
-#include "bench/roundtripproxy.h"
 #include "collection/rules/payment.h"
 #include "collection/rules/prepaymentaccounts.h"
 #include "collection/rules/receiptcancellation.h"
 #include "collection/rules/reconciliation.h"
-#include "db/connection.h"
 #include "db/transactionguard.h"
 #include "dbtestmain.h"
+#include "farconnection.h"
 #include "otherclient.h"
 #include "testdatabase.h"
 
-#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -491,16 +489,10 @@ void TestCollectionRules::aPaymentSendsFewRoundTrips()
 {
     if (TestDatabase::engine() != db::Engine::Postgres)
         QSKIP("SQLite is in the process: a statement is no round trip");
-    // A connection through a counting proxy, as a far office's.
-    RoundTripProxy proxy(m_db->settings().host, m_db->settings().port, 0);
+    FarConnection proxy(m_db->settings());
     QString error;
-    QVERIFY2(proxy.start(&error), qPrintable(error));
-    db::DbSettings far = m_db->settings();
-    far.host = QStringLiteral("127.0.0.1");
-    far.port = proxy.port();
-    QVERIFY2(db::openConnection(far, QStringLiteral("far"), &error), qPrintable(error));
-    const auto closeFar = qScopeGuard([] { QSqlDatabase::removeDatabase(QStringLiteral("far")); });
-    QSqlDatabase farDb = QSqlDatabase::database(QStringLiteral("far"), false);
+    QVERIFY2(proxy.open(&error), qPrintable(error));
+    QSqlDatabase farDb = proxy.db();
 
     // The first payment on a connection prepares its statements, before it
     // takes the lock; the next sends only what the work needs: the begin
