@@ -4,7 +4,6 @@
 
 #include <QHash>
 #include <QObject>
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlDriver>
@@ -32,6 +31,21 @@ public:
     std::map<QString, std::shared_ptr<QSqlQuery>> queries;
     // Statements prepared on the server under our own names, by text.
     QHash<QString, QString> serverNames;
+    int serverNamesMade = 0;
+
+    // Statement texts built from what a user typed pile up too: ours are
+    // given up together, in one round trip.
+    bool releaseServerNames(QSqlDatabase db)
+    {
+        QStringList statements;
+        for (const QString &name : std::as_const(serverNames))
+            statements << QStringLiteral("DEALLOCATE ") + name;
+        QSqlQuery release(db);
+        if (!statements.isEmpty() && !execTogether(release, statements))
+            return false;
+        serverNames.clear();
+        return true;
+    }
 };
 
 KeptStatements *keptFor(QSqlDatabase db, bool create)
@@ -110,16 +124,11 @@ ServerStatement::ServerStatement(QSqlDatabase db, const BoundStatement &statemen
         m_error = QStringLiteral("the connection is not open");
         return;
     }
-    const QStringList names = statement.placeholders();
+    QStringList names;
+    const QString text = statement.numbered(&names);
     QString name = kept->serverNames.value(statement.sql);
     if (name.isEmpty()) {
-        // The server numbers its parameters: $1 for the first name, and so on.
-        QString text = statement.sql;
-        for (qsizetype i = names.size() - 1; i >= 0; --i)
-            text.replace(QRegularExpression(QStringLiteral("(?<![:\\w])") + QRegularExpression::escape(names.at(i))
-                                            + QStringLiteral("(?!\\w)")),
-                         QStringLiteral("$%1").arg(i + 1));
-        name = QStringLiteral("velmora_%1").arg(kept->serverNames.size() + 1);
+        name = QStringLiteral("velmora_%1").arg(++kept->serverNamesMade);
         QSqlQuery prepare(db);
         if (!prepare.exec(QStringLiteral("PREPARE %1 AS %2").arg(name, text))) {
             noteError(prepare.lastError());
@@ -137,6 +146,12 @@ ServerStatement::ServerStatement(QSqlDatabase db, const BoundStatement &statemen
         values << db.driver()->formatValue(field);
     }
     m_execute = QStringLiteral("EXECUTE %1(%2)").arg(name, values.join(QLatin1Char(',')));
+}
+
+bool ServerStatement::releaseWhenMany(QSqlDatabase db)
+{
+    KeptStatements *kept = db.isOpen() ? keptFor(db, false) : nullptr;
+    return !kept || kept->serverNames.size() < KeptStatements::kMostKept || kept->releaseServerNames(db);
 }
 
 }  // namespace db

@@ -55,6 +55,11 @@ public:
     // "EXECUTE name(values)", to be sent after other statements.
     QString executeText() const { return m_execute; }
 
+    // Gives up the statements kept on db's server when there are many (a
+    // day of searches typed at a list). Only where no EXECUTE text made
+    // earlier waits to be sent.
+    static bool releaseWhenMany(QSqlDatabase db);
+
 private:
     QString m_execute;
     QString m_error;

@@ -2,10 +2,13 @@
 
 #include "app/rules/messages.h"
 #include "app/rules/numberformat.h"
+#include "db/boundstatement.h"
 #include "db/connection.h"
+#include "db/preparedstatements.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
@@ -102,16 +105,29 @@ bool DataServices::Execute(QSqlQuery &query, const QString &sql, const QVariantM
     // without values needs no preparing.
     if (binds.isEmpty())
         return query.exec(sql);
-    if (!query.prepare(sql))
-        return false;
+    BoundStatement statement{sql, {}};
     for (auto it = binds.cbegin(); it != binds.cend(); ++it) {
         const QString name = it.key().startsWith(QLatin1Char(':')) ? it.key() : QLatin1Char(':') + it.key();
         QVariant value = it.value();
         // Flags are stored as 0/1 numbers; a bool would reach PostgreSQL as TRUE/FALSE.
         if (value.typeId() == QMetaType::Bool)
             value = value.toBool() ? 1 : 0;
-        query.bindValue(name, value);
+        statement.binds.insert(name, value);
     }
+    // On a server a statement prepared for one use costs three round trips
+    // (prepare, execute, give up); prepared once per connection under a name
+    // of ours, each later use is one. Should it not prepare, the driver's
+    // own way says why.
+    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    if (query.driver() && query.driver() == db.driver() && db.driver()->dbmsType() == QSqlDriver::PostgreSQL
+        && db::ServerStatement::releaseWhenMany(db)) {
+        const db::ServerStatement server(db, statement);
+        if (server.isValid())
+            return query.exec(server.executeText());
+    }
+    if (!query.prepare(sql))
+        return false;
+    statement.bindTo(query);
     return query.exec();
 }
 

@@ -1,5 +1,6 @@
 #include "db/databaseadmin.h"
 #include "db/dialect.h"
+#include "db/preparedstatements.h"
 #include "db/transactionguard.h"
 #include "dbtestmain.h"
 
@@ -15,6 +16,9 @@ private slots:
     void likeMatchesWildcardsLiterally_data();
     void likeMatchesWildcardsLiterally();
     void guardRollsBackUnlessCommitted();
+    void placeholdersAreNumberedOutsideQuotes_data();
+    void placeholdersAreNumberedOutsideQuotes();
+    void aServerStatementReadsItsValues();
     void moveAsideKeepsTheOldDatabase();
 };
 
@@ -73,6 +77,53 @@ void TestDbTools::guardRollsBackUnlessCommitted()
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toInt(), 2);
     QVERIFY(!q.next());
+}
+
+void TestDbTools::placeholdersAreNumberedOutsideQuotes_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("numbered");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("in order, a name used twice")
+        << "select 1 where a = :a and b = :b or a = :a" << "select 1 where a = $1 and b = $2 or a = $1"
+        << QStringList{":a", ":b"};
+    QTest::newRow("a cast") << "select :v::text" << "select $1::text" << QStringList{":v"};
+    QTest::newRow("a time in a text") << "select '12:30' || :x" << "select '12:30' || $1" << QStringList{":x"};
+    QTest::newRow("a doubled quote in a text") << "select 'it''s :no' || :yes" << "select 'it''s :no' || $1"
+                                                << QStringList{":yes"};
+    QTest::newRow("a quoted name") << "select \"a:b\" from t where c = :c" << "select \"a:b\" from t where c = $1"
+                                   << QStringList{":c"};
+    QTest::newRow("names that run on") << "select :a1_b, x:y" << "select $1, x:y" << QStringList{":a1_b"};
+}
+
+void TestDbTools::placeholdersAreNumberedOutsideQuotes()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, numbered);
+    QFETCH(QStringList, names);
+    QStringList found;
+    const BoundStatement statement{sql, {}};
+    QCOMPARE(statement.numbered(&found), numbered);
+    QCOMPARE(found, names);
+}
+
+void TestDbTools::aServerStatementReadsItsValues()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    if (TestDatabase::engine() != db::Engine::Postgres)
+        QSKIP("statements prepared under a name of their own are a server's");
+    // Prepared once, run twice with other values: a text with a colon, a
+    // quote and a backslash in the values and a colon in the statement.
+    const QString sql = QStringLiteral("select '12:30' || :a || :b::text || :a");
+    for (const QString &value : {QStringLiteral("x"), QStringLiteral("it's \\ :a")}) {
+        const db::ServerStatement statement(tdb.db(), {sql, {{QStringLiteral(":a"), value}, {QStringLiteral(":b"), 7}}});
+        QVERIFY2(statement.isValid(), qPrintable(statement.errorText()));
+        QSqlQuery q(tdb.db());
+        QVERIFY2(q.exec(statement.executeText()), qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("12:30") + value + QStringLiteral("7") + value);
+    }
 }
 
 void TestDbTools::moveAsideKeepsTheOldDatabase()
