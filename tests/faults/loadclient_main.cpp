@@ -14,6 +14,7 @@
 #include "access/rules/areascope.h"
 #include "db/boundstatement.h"
 #include "app/rules/pendingbatch.h"
+#include "app/rules/dataservices.h"
 #include "collection/rules/cashdesklists.h"
 #include "collection/rules/payment.h"
 #include "collection/rules/prepaymentaccounts.h"
@@ -152,10 +153,7 @@ bool Workstation::counted(const QString &action, const RuleOutcome &outcome)
 bool Workstation::readAll(const QString &action, const BoundStatement &statement)
 {
     QSqlQuery q(m_db);
-    q.setForwardOnly(true);
-    q.prepare(statement.sql);
-    statement.bindTo(q);
-    if (!q.exec())
+    if (!DataServices::Execute(q, statement.sql, statement.binds, true))
         return error(action, q.lastError().text());
     while (q.next())
         q.value(0);
@@ -166,11 +164,8 @@ bool Workstation::readAll(const QString &action, const BoundStatement &statement
 QStringList Workstation::column(const QString &sql, const QVariantMap &binds)
 {
     QSqlQuery q(m_db);
-    q.prepare(sql);
-    for (auto it = binds.cbegin(); it != binds.cend(); ++it)
-        q.bindValue(it.key(), it.value());
     QStringList out;
-    if (!q.exec()) {
+    if (!DataServices::Execute(q, sql, binds, true)) {
         error(QStringLiteral("read"), q.lastError().text());
         return out;
     }
@@ -279,9 +274,7 @@ bool Workstation::pay()
         return false;
     const BoundStatement found = collection::CashDeskLists::households(m_scope, pick(areas), QString());
     QSqlQuery h(m_db);
-    h.prepare(found.sql);
-    found.bindTo(h);
-    if (!h.exec())
+    if (!DataServices::Execute(h, found.sql, found.binds, true))
         return error(action, h.lastError().text());
     QList<QSqlRecord> households;
     while (h.next())
@@ -300,9 +293,7 @@ bool Workstation::pay()
         collection::CashDeskLists::unpaidFees(r.household, m_scope, collection::CashDeskLists::FeeFilter::All, QDate(),
                                               QString());
     QSqlQuery fees(m_db);
-    fees.prepare(unpaid.sql);
-    unpaid.bindTo(fees);
-    if (!fees.exec())
+    if (!DataServices::Execute(fees, unpaid.sql, unpaid.binds, true))
         return error(action, fees.lastError().text());
     // The cashier ticks what the household pays now: any few of its listed
     // records, in list order at the desk, in the order named on the command line.
