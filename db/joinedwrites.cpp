@@ -13,18 +13,12 @@ BoundStatement renamed(const BoundStatement &statement, const QString &prefix,
 {
     QList<QPair<QString, QString>> names;
     BoundStatement out;
-    qsizetype from = 0;
-    auto it = BoundStatement::placeholderPattern().globalMatch(statement.sql);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        const QString original = m.captured(0);
-        const QString name = QLatin1Char(':') + prefix + m.captured(1);
-        out.sql += statement.sql.mid(from, m.capturedStart() - from) + name;
-        from = m.capturedEnd();
+    out.sql = statement.renamed([&](const QString &original) {
+        const QString name = QLatin1Char(':') + prefix + original.mid(1);
         if (!names.contains({original, name}))
             names.append({original, name});
-    }
-    out.sql += statement.sql.mid(from);
+        return name;
+    });
     for (auto b = statement.binds.cbegin(); b != statement.binds.cend(); ++b) {
         for (const auto &pair : std::as_const(names)) {
             if (pair.first == b.key())

@@ -289,10 +289,9 @@ void TestPendingBatch::aLargeBatchSavesInFewRoundTrips()
         for (int i = 0; i < 300; ++i)
             batch.appendRow({{QStringLiteral("F_code"), order}, {QStringLiteral("F_item"), QString::number(i)},
                              {QStringLiteral("F_qty"), i}});
-        qint64 before = proxy.roundTrips();
-        PendingBatch::WriteResult result = batch.write(farDb);
+        PendingBatch::WriteResult result;
+        const qint64 added = proxy.tripsOf([&] { result = batch.write(farDb); });
         QVERIFY2(result.ok(), qPrintable(result.error));
-        const qint64 added = proxy.roundTrips() - before;
 
         for (int row = 299; row >= 0; --row) {
             if (row % 3 == 0)
@@ -300,10 +299,8 @@ void TestPendingBatch::aLargeBatchSavesInFewRoundTrips()
             else
                 batch.setValue(row, QStringLiteral("F_total"), row * 0.25);
         }
-        before = proxy.roundTrips();
-        result = batch.write(farDb);
+        const qint64 changed = proxy.tripsOf([&] { result = batch.write(farDb); });
         QVERIFY2(result.ok(), qPrintable(result.error));
-        const qint64 changed = proxy.roundTrips() - before;
         qInfo("save %d: 300 rows added in %lld round trips; 200 changed and 100 deleted in %lld", turn + 1, added,
               changed);
         // Begin with the lock, 256 + 32 + 8 + 4 rows, commit; then the

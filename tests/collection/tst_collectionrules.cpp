@@ -502,32 +502,30 @@ void TestCollectionRules::aPaymentSendsFewRoundTrips()
         QList<int> fees;
         for (int i = 0; i < 12; ++i)
             fees << addFee(m_house, 10.5);
-        const qint64 before = proxy.roundTrips();
-        const PaymentResult paid = Payments(farDb, AreaScope()).take(request(fees, 126));
+        PaymentResult paid;
+        const qint64 trips = proxy.tripsOf([&] { paid = Payments(farDb, AreaScope()).take(request(fees, 126)); });
         QVERIFY2(paid.outcome.isDone(), qPrintable(paid.outcome.message));
         receipts << paid.receipt;
-        const qint64 trips = proxy.roundTrips() - before;
         if (turn == 1)
             QVERIFY2(trips <= 3, qPrintable(QStringLiteral("payment: %1 round trips").arg(trips)));
     }
     // A cancellation likewise: the receipt read with the lock, the writes, the commit.
     for (int turn = 0; turn < 2; ++turn) {
-        const qint64 before = proxy.roundTrips();
-        const RuleOutcome cancelled =
-            ReceiptCancellation(farDb, AreaScope()).cancel(receipts.at(turn), QStringLiteral("cashier"), m_today);
+        RuleOutcome cancelled;
+        const qint64 trips = proxy.tripsOf([&] {
+            cancelled = ReceiptCancellation(farDb, AreaScope()).cancel(receipts.at(turn), QStringLiteral("cashier"), m_today);
+        });
         QVERIFY2(cancelled.isDone(), qPrintable(cancelled.message));
-        const qint64 trips = proxy.roundTrips() - before;
         if (turn == 1)
             QVERIFY2(trips <= 3, qPrintable(QStringLiteral("cancellation: %1 round trips").arg(trips)));
     }
     // A deposit: the begin with the lock, the house's area, the account's
     // lock, its balance, the movement, its trail line, the commit.
     for (int turn = 0; turn < 2; ++turn) {
-        const qint64 before = proxy.roundTrips();
-        const RuleOutcome saved =
-            PrepaymentAccounts(farDb, AreaScope()).save(0, movement(50), QStringLiteral("cashier"));
+        RuleOutcome saved;
+        const qint64 trips = proxy.tripsOf(
+            [&] { saved = PrepaymentAccounts(farDb, AreaScope()).save(0, movement(50), QStringLiteral("cashier")); });
         QVERIFY2(saved.isDone(), qPrintable(saved.message));
-        const qint64 trips = proxy.roundTrips() - before;
         if (turn == 1)
             QVERIFY2(trips <= 7, qPrintable(QStringLiteral("deposit: %1 round trips").arg(trips)));
     }

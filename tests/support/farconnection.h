@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 // A connection to the test server through a counting proxy, as a far
 // office's: a test reads how many round trips a piece of work took.
 class FarConnection {
@@ -30,6 +32,13 @@ public:
     }
     QSqlDatabase db() const { return QSqlDatabase::database(kName, false); }
     qint64 roundTrips() const { return m_proxy.roundTrips(); }
+    // The round trips one piece of work took.
+    qint64 tripsOf(const std::function<void()> &work) const
+    {
+        const qint64 before = roundTrips();
+        work();
+        return roundTrips() - before;
+    }
 
 private:
     static inline const QString kName = QStringLiteral("far");
