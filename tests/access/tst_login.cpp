@@ -6,6 +6,7 @@
 #include "dbtestmain.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
+#include "typing.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -45,7 +46,6 @@ private slots:
 private:
     void addOperator(const QString &name, const QString &password, int disabled = 0, int areaFlag = 0,
                      const QString &areas = QString());
-    void typeInto(QWidget *widget, const QString &text);
     void tryLogin(TfrmOperLogin &dialog, const QString &name, const QString &password);
     QList<QStringList> logRows();
     void logInDirectly(const QString &name);
@@ -93,22 +93,15 @@ void TestLogin::addOperator(const QString &name, const QString &password, int di
     QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
 }
 
-// Chinese text cannot go through keyClicks: one key event per character.
-void TestLogin::typeInto(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 void TestLogin::tryLogin(TfrmOperLogin &dialog, const QString &name, const QString &password)
 {
     auto *nameBox = dialog.findChild<QComboBox *>(QStringLiteral("cbbOperName"));
     auto *passwordBox = dialog.findChild<QLineEdit *>(QStringLiteral("edtPassWord"));
     QVERIFY(nameBox && passwordBox);
     nameBox->lineEdit()->clear();
-    typeInto(nameBox->lineEdit(), name);
+    typeText(nameBox->lineEdit(), name);
     passwordBox->clear();
-    typeInto(passwordBox, password);
+    typeText(passwordBox, password);
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnOk")), Qt::LeftButton);
 }
 

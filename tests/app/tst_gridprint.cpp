@@ -4,6 +4,7 @@
 #include "app/gridprint.h"
 #include "app/gridprinter.h"
 #include "app/report/reportpreviewdialog.h"
+#include "failedtestcloser.h"
 
 #include <QApplication>
 #include <QDate>
@@ -314,5 +315,5 @@ void TestGridPrint::previewWindowShowsThePages()
     QCOMPARE(pages, printed().pageCount());
 }
 
-QTEST_MAIN(TestGridPrint)
+VEL_WINDOW_TEST_MAIN(TestGridPrint)
 #include "tst_gridprint.moc"

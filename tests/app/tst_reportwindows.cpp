@@ -7,6 +7,7 @@
 #include "app/report/reportpreviewdialog.h"
 #include "app/report/reports.h"
 #include "app/report/reporttemplatefile.h"
+#include "failedtestcloser.h"
 #include "scriptedmessages.h"
 
 #include <QApplication>
@@ -487,5 +488,5 @@ void TestReportWindows::designReportOpensTheDesigner()
     QCOMPARE(text, QStringLiteral("小区列表\n001 小区1\n002 小区2\n1/1"));
 }
 
-QTEST_MAIN(TestReportWindows)
+VEL_WINDOW_TEST_MAIN(TestReportWindows)
 #include "tst_reportwindows.moc"
