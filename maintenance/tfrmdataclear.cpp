@@ -83,7 +83,7 @@ bool TFrmDataClear::clearTicked()
             chosen << i;
     }
     QString error;
-    if (!DataClearing::clear(dataServices().ADOcnn(), chosen, &error)) {
+    if (!DataClearing::clear(dataServices().ADOcnn(), chosen, &error, dataServices().CurrentOperator())) {
         qWarning().noquote() << "data clearing failed:" << error;
         ShowMess(QStringLiteral("操作失败，请检查连接..."), MessError);
         return false;

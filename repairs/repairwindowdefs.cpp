@@ -2,6 +2,7 @@
 
 #include "access/rules/session.h"
 #include "app/recordmanager/describe.h"
+#include "repairs/rules/partstore.h"
 #include "repairs/rules/stockstatistics.h"
 
 using describe::column;
@@ -80,10 +81,8 @@ namespace RepairWindowDefs {
 
 GridColumns repairPartColumns()
 {
-    GridColumn name = column("F_PJname", "配件名称", 120);
-    name.readOnly = true;
     GridColumns columns{titled(column("F_PJcode", "配件编号")),
-                        name,
+                        column("F_PJname", "配件名称", 120),
                         column("F_type", "类型"),
                         column("F_pinpai", "品牌"),
                         column("F_spec", "规格"),
@@ -93,10 +92,13 @@ GridColumns repairPartColumns()
                         formatted(column("F_price", "单价"), "￥,0.00##;-￥,0.00##"),
                         summed(formatted(column("F_totalprice", "金额"), "￥,0.00;-￥,0.00")),
                         column("F_mem", "备注", 160)};
+    // The code is typed and looked up; type, brand and unit take their pick
+    // lists; the rest comes from the part chosen.
+    static const QStringList typed{QStringLiteral("F_PJcode"), QStringLiteral("F_type"), QStringLiteral("F_pinpai"),
+                                   QStringLiteral("F_unit"),   QStringLiteral("F_amount"), QStringLiteral("F_price"),
+                                   QStringLiteral("F_mem")};
     for (GridColumn &c : columns)
-        if (c.fieldName != QLatin1String("F_amount") && c.fieldName != QLatin1String("F_price")
-            && c.fieldName != QLatin1String("F_mem"))
-            c.readOnly = true;
+        c.readOnly = !typed.contains(c.fieldName);
     return columns;
 }
 
@@ -127,6 +129,7 @@ ListWindowDef repairList()
     parts.gridKey = QStringLiteral("cltBXgl2");
     parts.columns = repairPartColumns();
     parts.sortMode = GridView::SortMode::AnyColumn;
+    parts.doubleClickEdits = true;
     d.details = {parts};
     d.deleteQuestion = {QStringLiteral("真的要删除当前报修单号为"), QStringLiteral("F_code"), QStringLiteral("报修记录吗？"),
                         DeleteQuestion::Question};
@@ -188,6 +191,7 @@ ListWindowDef partStore()
     d.exportTitle = QStringLiteral("配件资料统计列表");
     d.deleteQuestion = {QStringLiteral("真的要删除当前配件 \""), QStringLiteral("F_name"), QStringLiteral("\"？"),
                         DeleteQuestion::Question};
+    d.deleteAlso = &repairs::PartStore::removeJournal;
     d.editor = partEditor();
     return d;
 }
@@ -266,6 +270,7 @@ StatisticsWindowDef stockStatistics()
     d.table = QStringLiteral("T_PJinfo");
     d.gridKey = QStringLiteral("KCPJdetailTJ");
     d.formatClass = 1;
+    d.totalFormatFields = {QStringLiteral("F_enter"), QStringLiteral("F_out"), QStringLiteral("F_sale")};
     d.sortMode = GridView::SortMode::AnyButMemo;
     d.toolbarEnabledAtStart = true;
     d.columns = {titled(column("F_code", "商品编号", 70)),

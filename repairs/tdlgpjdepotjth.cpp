@@ -72,6 +72,7 @@ TDLGpjDepotJTH::TDLGpjDepotJTH(TfrmPJdepotGL *list)
     quantityRow->addWidget(m_quantity, 1);
 
     auto *frame = new EditWindowFrame(this, QStringLiteral("配件进 (退) 货"));
+    frame->askBeforeLeaving();
     auto *body = new QWidget(this);
     auto *bodyLayout = new QVBoxLayout(body);
     bodyLayout->addWidget(info);

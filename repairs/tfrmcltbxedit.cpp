@@ -2,7 +2,7 @@
 
 #include "access/rules/session.h"
 #include "app/datamodule.h"
-#include "app/grid/gridmodel.h"
+#include "app/grid/gridcelldelegate.h"
 #include "app/grid/gridview.h"
 #include "app/grid/pendingbatchmodel.h"
 #include "app/recordmanager/editwindowframe.h"
@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -59,9 +60,15 @@ TfrmCltBXedit::TfrmCltBXedit(const EditWindowDef &definition, RecordListWindow *
                                             batch.value(row, QStringLiteral("F_price")).toDouble()
                                                 * batch.value(row, QStringLiteral("F_amount")).toDouble());
                          });
+    // A code typed over a chosen part's makes the row a lookup again.
+    m_parts.addFieldRule({QStringLiteral("F_PJcode")}, [this](PendingBatch &batch, int row, const QString &) {
+        if (!m_takingPart)
+            batch.setValue(row, QStringLiteral("F_PJid"), QVariant());
+    });
     m_grid->setObjectName(QStringLiteral("DBGridEh1"));
     m_grid->setColumns(RepairWindowDefs::repairPartColumns());
     m_grid->setRecordSet(m_model);
+    m_grid->setAppendsRows(true);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         QMenu menu(this);
@@ -143,7 +150,16 @@ void TfrmCltBXedit::fieldsLoaded(bool fromRecord)
     m_add->setEnabled(adding);
     m_remove->setEnabled(adding);
     // The parts of a saved repair are shown, never changed.
-    m_grid->gridModel()->setEditable(adding);
+    m_grid->setTypedInto(adding);
+    if (adding && !m_pickListsRead) {
+        m_pickListsRead = true;
+        const QStringList categories{QStringLiteral("pjtype"), QStringLiteral("pinpai"), QStringLiteral("unit")};
+        const QStringList fields{QStringLiteral("F_type"), QStringLiteral("F_pinpai"), QStringLiteral("F_unit")};
+        const QHash<QString, QStringList> lists = dmData().CodeLists(categories);
+        auto *cells = qobject_cast<GridCellDelegate *>(m_grid->itemDelegate());
+        for (int i = 0; i < fields.size(); ++i)
+            cells->setPickList(fields.at(i), lists.value(categories.at(i)));
+    }
     QStringList readOnly;
     if (!adding)
         readOnly = m_parts.columns();
@@ -176,6 +192,8 @@ void TfrmCltBXedit::chooseHouse()
 
 void TfrmCltBXedit::takePart(const QVariantMap &part, int row)
 {
+    m_takingPart = true;
+    const auto taken = qScopeGuard([this] { m_takingPart = false; });
     const QVariantMap values{{QStringLiteral("F_PJid"), partValue(part, QStringLiteral("F_ID"))},
                              {QStringLiteral("F_PJcode"), partValue(part, QStringLiteral("F_code"))},
                              {QStringLiteral("F_PJname"), partValue(part, QStringLiteral("F_name"))},
@@ -253,7 +271,8 @@ void TfrmCltBXedit::removePart()
 void TfrmCltBXedit::lookUpPartCode(int row)
 {
     const QString code = m_parts.value(row, QStringLiteral("F_PJcode")).toString().trimmed();
-    if (mode() != NewMode || code.isEmpty())
+    // A row that holds its part already was not typed into since: nothing to look up.
+    if (mode() != NewMode || code.isEmpty() || !m_parts.value(row, QStringLiteral("F_PJid")).isNull())
         return;
     const BoundStatement s = repairs::PartQueries::byCode(code, Session::current().areaScope(), dmData().ADOcnn());
     QSqlQuery q(dmData().ADOcnn());

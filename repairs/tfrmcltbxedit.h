@@ -54,4 +54,6 @@ private:
     QToolButton *m_find;
     int m_house = -1;
     double m_storedMaterials = 0;
+    bool m_takingPart = false;   // the row's values come from a part, not from typing
+    bool m_pickListsRead = false;
 };

@@ -2,6 +2,7 @@
 
 #include "access/rules/session.h"
 #include "app/datamodule.h"
+#include "app/recordmanager/editwindowframe.h"
 #include "app/recordmanager/recordform.h"
 #include "app/rules/messages.h"
 #include "repairs/rules/partstore.h"
@@ -10,6 +11,7 @@ TfrmPJdepotEdit::TfrmPJdepotEdit(const EditWindowDef &definition, RecordListWind
     : RecordEditWindow(definition, list)
 {
     resize(560, 420);
+    frame()->askBeforeLeaving();
 }
 
 void TfrmPJdepotEdit::fieldsLoaded(bool fromRecord)

@@ -12,6 +12,7 @@
 #include "repairs/tdlgpjdepotjth.h"
 #include "repairs/tfrmpjdepotedit.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -48,6 +49,7 @@ TfrmPJdepotGL::TfrmPJdepotGL(QWidget *parent)
     renameButton("tbNew", "sbAddGood", "添加配件(F2)");
     renameButton("tbEdit", "sbEditGood", "修改配件(F3)");
     renameButton("tbDel", "sbDelGood", "删除配件(F4)");
+    addMenuItems();
 
     // The store searches several columns at once: its own search bar stands
     // in for the filter bar.
@@ -76,6 +78,33 @@ TfrmPJdepotGL::TfrmPJdepotGL(QWidget *parent)
 }
 
 TfrmPJdepotGL::~TfrmPJdepotGL() = default;
+
+void TfrmPJdepotGL::addMenuItems()
+{
+    // The store's own actions head the grid's menu, before its settings.
+    QAction *settings = grid()->actions().value(0);
+    const auto item = [&](const QString &buttonName) {
+        QToolButton *b = button(buttonName);
+        if (!b)
+            return;
+        auto *action = new QAction(b->text(), grid());
+        action->setObjectName(buttonName + QStringLiteral("Item"));
+        connect(action, &QAction::triggered, b, [b] {
+            if (b->isEnabled())
+                b->click();
+        });
+        grid()->insertAction(settings, action);
+    };
+    item(QStringLiteral("sbDepotGood"));
+    auto *separator = new QAction(grid());
+    separator->setSeparator(true);
+    grid()->insertAction(settings, separator);
+    for (const char *name : {"sbAddGood", "sbEditGood", "sbDelGood"})
+        item(QString::fromLatin1(name));
+    separator = new QAction(grid());
+    separator->setSeparator(true);
+    grid()->insertAction(settings, separator);
+}
 
 void TfrmPJdepotGL::renameButton(const char *from, const char *to, const char *caption)
 {

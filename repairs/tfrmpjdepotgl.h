@@ -27,6 +27,7 @@ protected:
     bool handleKey(QKeyEvent *event) override;
 
 private:
+    void addMenuItems();
     void renameButton(const char *from, const char *to, const char *caption);
 
     QLineEdit *m_text;

@@ -12,7 +12,12 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,6 +61,42 @@ void GridCellDelegate::blankEmptyDates(const QStringList &fields)
         m_dateFields.insert(f.toLower());
 }
 
+void GridCellDelegate::setCellButton(const QString &field, const std::function<void(const QModelIndex &)> &action)
+{
+    m_buttons.insert(field.toLower(), action);
+    m_grid->viewport()->update();
+}
+
+QRect GridCellDelegate::buttonRect(const QRect &cell)
+{
+    const int side = std::min(cell.height(), 22);
+    return QRect(cell.right() - side + 1, cell.top(), side, cell.height());
+}
+
+void GridCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (m_buttons.isEmpty() || !m_buttons.contains(fieldOf(index)))
+        return;
+    QStyleOptionButton button;
+    button.rect = buttonRect(option.rect);
+    button.text = QStringLiteral("…");
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
+}
+
+bool GridCellDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                                   const QModelIndex &index)
+{
+    const auto action = m_buttons.isEmpty() ? m_buttons.cend() : m_buttons.constFind(fieldOf(index));
+    if (action != m_buttons.cend() && event->type() == QEvent::MouseButtonRelease
+        && buttonRect(option.rect).contains(static_cast<QMouseEvent *>(event)->position().toPoint())) {
+        (*action)(index);
+        return true;
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
 void GridCellDelegate::tintFields(const QStringList &fields)
 {
     m_tinted.clear();
@@ -76,11 +117,13 @@ QWidget *GridCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (pick != m_pickLists.cend())
         return pickList(*pick, parent);
     const CellInput cell = inputOf(index);
-    if (cell.editor == Editor::Line)
+    // A text of a known table's column takes the forms' line input, which
+    // refuses a text wider than the column.
+    if (cell.editor == Editor::Line && tableOf(index).isEmpty())
         return QStyledItemDelegate::createEditor(parent, option, index);
     FieldDef field;
     field.column = m_grid->gridModel()->columns().at(index.column()).fieldName;
-    field.widgetName = cell.isNumber() ? QStringLiteral("edtCell") : QStringLiteral("dtpCell");
+    field.widgetName = cell.editor == Editor::Date ? QStringLiteral("dtpCell") : QStringLiteral("edtCell");
     field.editor = cell.editor;
     QWidget *input = FieldWidgetFactory::create(field, tableOf(index), parent)->widget();
     if (auto *number = qobject_cast<NumberEdit *>(input))

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 class GridView;
 
 // Cell drawing of a grid beyond the display formats: dates holding the
@@ -16,7 +18,8 @@ class GridView;
 // button face (RecordWindowDef::flagRowsBy, out-of-use facilities).
 //
 // Cells are typed into with the inputs of the edit forms (CellInput): numbers
-// held exactly and dates as days. A cell left as it was shown writes nothing,
+// held exactly, dates as days, and texts of a known table no wider than
+// their column. A cell left as it was shown writes nothing,
 // so no stored value is rounded by passing through it; text that is no value
 // of the column is never written, and Tab or Enter keep such a cell open with
 // the reason.
@@ -32,6 +35,12 @@ public:
     // A column typed into through a drop-down of these values (an empty
     // entry first, so the cell can be cleared); other texts may be typed too.
     void setPickList(const QString &field, const QStringList &values);
+    // A column whose cells carry a "…" button at their right edge; a click
+    // on it runs action with the cell (a chooser, say), typed into or not.
+    void setCellButton(const QString &field, const std::function<void(const QModelIndex &cell)> &action);
+    // Where a cell's button is drawn, within the cell's rectangle.
+    static QRect buttonRect(const QRect &cell);
+
     // Columns drawn on aqua: the designed ones, and the key columns of a
     // batch while it is edited. Replaces the earlier set.
     void tintFields(const QStringList &fields);
@@ -43,6 +52,9 @@ public:
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
 
     // The input a cell is typed into.
     CellInput inputOf(const QModelIndex &index) const;
@@ -62,4 +74,5 @@ private:
     QString m_flagField;
     QSet<QString> m_tinted;       // lower case
     QHash<QString, QStringList> m_pickLists;   // by field, lower case
+    QHash<QString, std::function<void(const QModelIndex &)>> m_buttons;   // by field, lower case
 };

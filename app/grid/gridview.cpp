@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 
@@ -161,6 +162,48 @@ int GridView::currentRow() const
     return i.isValid() ? i.row() : -1;
 }
 
+void GridView::setTypedInto(bool typed)
+{
+    m_model->setEditable(typed);
+    setEditTriggers(typed ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                | QAbstractItemView::AnyKeyPressed
+                          : QAbstractItemView::NoEditTriggers);
+}
+
+void GridView::keyPressEvent(QKeyEvent *event)
+{
+    const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+    const bool atEnd = rowCount() == 0 || currentRow() == rowCount() - 1;
+    if (m_appendsRows && m_model->isEditable() && state() != QAbstractItemView::EditingState && plain
+        && (event->key() == Qt::Key_Insert || (event->key() == Qt::Key_Down && atEnd))) {
+        appendRow();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+bool GridView::appendRow()
+{
+    QAbstractItemModel *records = m_sorted->sourceModel();
+    if (!records)
+        return false;
+    const int last = records->rowCount() - 1;
+    if (last >= 0) {
+        bool empty = true;
+        for (int c = 0; c < records->columnCount() && empty; ++c)
+            empty = records->index(last, c).data(Qt::EditRole).toString().isEmpty();
+        if (empty) {
+            setCurrentRow(int(m_sorted->mapFromSource(records->index(last, 0)).row()));
+            return false;
+        }
+    }
+    if (!records->insertRows(last + 1, 1))
+        return false;
+    setCurrentRow(int(m_sorted->mapFromSource(records->index(last + 1, 0)).row()));
+    return true;
+}
+
 int GridView::recordRow(int row) const
 {
     if (row < 0 || row >= m_sorted->rowCount())
@@ -263,7 +306,8 @@ void GridView::onTitleClicked(int column)
         return;
     }
     const auto marker = sortMarker(column);
-    const Qt::SortOrder order = marker == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    const Qt::SortOrder first = m_descendingFirst ? Qt::DescendingOrder : Qt::AscendingOrder;
+    const Qt::SortOrder order = !marker ? first : *marker == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     m_markers.insert(column, order);
     horizontalHeader()->setSortIndicatorShown(true);
     horizontalHeader()->setSortIndicator(column, order);

@@ -60,6 +60,8 @@ public:
     int findRow(const QString &fieldName, const QVariant &value) const;
 
     void setSortMode(SortMode mode) { m_sortMode = mode; }
+    // A first click on a title sorts descending (then each click reverses).
+    void setDescendingFirst(bool descending) { m_descendingFirst = descending; }
     SortMode sortMode() const { return m_sortMode; }
     std::optional<Qt::SortOrder> sortMarker(int column) const;
     // Back to the record set's own order, without markers.
@@ -77,6 +79,15 @@ public:
     // A cell being typed into: its value taken into the record set, or dropped.
     void commitEditing();
     void cancelEditing();
+    bool isTyping() const { return state() == QAbstractItemView::EditingState; }
+
+    // Cells of the columns that are not read-only are typed into (a key, F2
+    // or a double click opens them), or none is.
+    void setTypedInto(bool typed);
+    // Down on the last row, or Insert, adds an empty row to a grid typed
+    // into, whose record set takes rows at its end (a batch being entered);
+    // an empty last row is not followed by another.
+    void setAppendsRows(bool appends) { m_appendsRows = appends; }
 
 signals:
     // The current row moved; -1 when there are no rows.
@@ -84,6 +95,7 @@ signals:
 
 protected:
     void updateGeometries() override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void applyColumnLayout();
@@ -93,6 +105,7 @@ private:
     void refreshFooter();
     void saveSettings();
     int recordColumn(const QString &fieldName) const;
+    bool appendRow();
 
     QSortFilterProxyModel *m_sorted;
     GridModel *m_model;
@@ -102,4 +115,6 @@ private:
     QString m_gridKey;
     bool m_keepRow = false;
     bool m_inGeometry = false;
+    bool m_appendsRows = false;
+    bool m_descendingFirst = false;
 };

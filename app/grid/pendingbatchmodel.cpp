@@ -36,6 +36,17 @@ int PendingBatchModel::appendRow(const QVariantMap &values)
     return row;
 }
 
+bool PendingBatchModel::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row != rowCount() || count < 1)
+        return false;
+    beginInsertRows(QModelIndex(), row, row + count - 1);
+    for (int i = 0; i < count; ++i)
+        m_batch->appendRow({});
+    endInsertRows();
+    return true;
+}
+
 void PendingBatchModel::removeRow(int row)
 {
     if (row < 0 || row >= m_batch->rowCount())

@@ -42,6 +42,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Empty rows, at the end only: a grid's new rows.
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
 
 private:
     PendingBatch *m_batch;

@@ -102,10 +102,7 @@ void BatchEditing::applyToGrid(GridView *grid)
         tinted << m_def.keyColumns;
     if (auto *cells = qobject_cast<GridCellDelegate *>(grid->itemDelegate()))
         cells->tintFields(tinted);
-    grid->gridModel()->setEditable(m_typing);
-    grid->setEditTriggers(m_typing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                         | QAbstractItemView::AnyKeyPressed
-                                   : QAbstractItemView::NoEditTriggers);
+    grid->setTypedInto(m_typing);
 }
 
 void BatchEditing::setEditing(bool editing, bool typing)

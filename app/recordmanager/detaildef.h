@@ -39,6 +39,8 @@ struct DetailDef {
     // The criteria of a statistics window narrow the detail rows too.
     bool followsCriteria = false;
     bool batch = false;
+    // A double click on a row edits the master row, as on the master grid.
+    bool doubleClickEdits = false;
     // Rules that keep derived columns in step, whoever changes a value.
     QList<QPair<QStringList, PendingBatch::FieldRule>> fieldRules{};
     // Buttons the window adds to its toolbar for the batch; none when the name is empty.

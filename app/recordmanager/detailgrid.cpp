@@ -33,10 +33,7 @@ DetailGrid::DetailGrid(const DetailDef &definition, QWidget *parent)
     m_grid->setGridKey(m_def.gridKey);
     m_grid->setSortMode(m_def.sortMode);
     m_grid->setRecordSet(m_model);
-    m_grid->setEditTriggers(m_def.batch ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                              | QAbstractItemView::AnyKeyPressed
-                                        : QAbstractItemView::NoEditTriggers);
-    m_grid->gridModel()->setEditable(m_def.batch);
+    m_grid->setTypedInto(m_def.batch);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);

@@ -2,6 +2,7 @@
 
 #include "app/recordmanager/keypreview.h"
 #include "app/recordmanager/recordwindow.h"
+#include "app/rules/messages.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -110,6 +111,11 @@ bool EditWindowFrame::handleKey(QKeyEvent *event)
         return true;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (m_askBeforeLeaving
+            && ShowMess(QStringLiteral("真的要退 \"") + m_window->windowTitle() + QStringLiteral("\" 操作界面吗？"),
+                        MessQuestion)
+                   != AnswerYes)
+            return true;
         if (m_cancel->isEnabled())
             m_cancel->click();
         return true;

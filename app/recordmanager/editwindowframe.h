@@ -31,6 +31,8 @@ public:
     // After a save: "连续新增" is offered and ticked, so the window stays
     // open for the next row.
     bool keepsAdding() const;
+    // Esc first asks whether to leave the window (named by its caption).
+    void askBeforeLeaving() { m_askBeforeLeaving = true; }
 
     QLabel *heading() const { return m_heading; }
     QCheckBox *continuousAdd() const { return m_continuous; }
@@ -53,4 +55,5 @@ private:
     QPushButton *m_cancel;
     QVBoxLayout *m_layout;
     bool m_offersContinuous = false;
+    bool m_askBeforeLeaving = false;
 };

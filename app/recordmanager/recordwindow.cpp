@@ -44,6 +44,7 @@ RecordWindow::RecordWindow(const RecordWindowDef &definition, QWidget *parent)
     m_grid->setColumns(m_def.columns);
     m_grid->setGridKey(m_def.gridKey);
     m_grid->setSortMode(m_def.sortMode);
+    m_grid->setDescendingFirst(m_def.sortDescendingFirst);
     m_grid->setRecordSet(m_records);
 
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -113,10 +114,14 @@ void RecordWindow::addRecordButtons(const std::function<void()> &add, const std:
     connect(m_toolBar->addButton(QStringLiteral("tbNew"), QStringLiteral("新增")), &QToolButton::clicked, this, add);
     connect(m_toolBar->addButton(QStringLiteral("tbEdit"), QStringLiteral("修改")), &QToolButton::clicked, this, edit);
     connect(m_toolBar->addButton(QStringLiteral("tbDel"), QStringLiteral("删除")), &QToolButton::clicked, this, remove);
-    connect(m_grid, &QAbstractItemView::doubleClicked, this, [this, edit] {
+    const auto editIfEnabled = [this, edit] {
         if (button(QStringLiteral("tbEdit"))->isEnabled())
             edit();
-    });
+    };
+    connect(m_grid, &QAbstractItemView::doubleClicked, this, editIfEnabled);
+    for (DetailGrid *detail : std::as_const(m_details))
+        if (detail->definition().doubleClickEdits)
+            connect(detail->grid(), &QAbstractItemView::doubleClicked, this, editIfEnabled);
 }
 
 BoundStatement RecordWindow::tableStatement() const
@@ -172,7 +177,8 @@ bool RecordWindow::deleteCurrentRow()
     const RecordSaver::Result result =
         RecordSaver(dmData().ADOcnn())
             .remove(m_def.table, currentValue(QStringLiteral("F_ID")),
-                    m_def.areaScoped ? Session::current().areaScope() : AreaScope(), m_def.deleteCheck);
+                    m_def.areaScoped ? Session::current().areaScope() : AreaScope(), m_def.deleteCheck,
+                    m_def.deleteAlso);
     switch (result.status) {
     case RecordSaver::Status::Saved:
         return true;
@@ -292,6 +298,9 @@ void RecordWindow::applyDisplayFormats()
 {
     if (m_def.formatClass > 0)
         ApplyColumnFormats(m_grid, m_def.formatClass);
+    for (const QString &field : m_def.totalFormatFields)
+        if (const int c = m_grid->columnOfField(field); c >= 0)
+            m_grid->setColumnDisplayFormat(c, dmData().TotalFormat());
     for (DetailGrid *detail : std::as_const(m_details))
         if (detail->definition().formatClass > 0)
             ApplyColumnFormats(detail->grid(), detail->definition().formatClass);

@@ -140,6 +140,9 @@ struct ValueListDef {
         // Fixed rows instead of the column's distinct values, each with the
         // stored value it stands for ("支取" for F_operFlag -1).
         QList<QPair<QString, QVariant>> fixedRows{};
+        // When the window opens the rows are the operator's areas of the
+        // areas table, later the column's values.
+        bool areasAtOpening = false;
     };
     QList<Kind> kinds{};        // none: the window has no value list
     int width = 160;
@@ -170,8 +173,10 @@ struct RecordWindowDef {
     QString orderBy = QStringLiteral("order by F_code");
     QString gridKey{};          // cfg_Grid key
     int formatClass = 0;      // ApplyColumnFormats class, 0 for none
+    QStringList totalFormatFields{};   // columns shown with TotalFormat after the class's formats
     GridColumns columns{};      // the designed columns, kept when the key has no rows
     GridView::SortMode sortMode = GridView::SortMode::None;
+    bool sortDescendingFirst = false;   // a first title click sorts descending
     QList<ReportDef> reports{}; // first is the default of "打印" and "设置"
     QString exportTitle{};      // "导出"; empty: no export button
     QList<DetailDef> details{}; // grids of rows belonging to the current row, below the grid
@@ -181,6 +186,8 @@ struct RecordWindowDef {
     // Refuses the delete of a row as stored (read locked in the delete's
     // transaction) with its message; empty: every row may be deleted.
     RecordSaver::RemoveCheck deleteCheck{};
+    // Rows deleted with the row, in the delete's transaction (a part's journal).
+    RecordSaver::RemoveAlso deleteAlso{};
     QList<ExtraButtonDef> extraButtons{};
     // The record set held as a pending batch, edited in the grid and written
     // at once; empty for an ordinary read-only record set.

@@ -216,7 +216,6 @@ int DataServices::LookupInt(const QString &sql, const QVariantMap &binds, bool *
 
 bool DataServices::OpenQuery(QSqlQueryModel *model, const QString &sql, const QVariantMap &binds)
 {
-    model->clear();
     QSqlQuery query;
     // The model moves back and forth through the rows it holds.
     if (!ExecuteRead(query, sql, binds, false)) {
@@ -259,6 +258,36 @@ QStringList DataServices::PickListValues(const QString &sql, const QVariantMap &
     if (ok)
         *ok = done;
     return values;
+}
+
+QHash<QString, QStringList> DataServices::CodeLists(const QStringList &categories)
+{
+    QHash<QString, QStringList> lists;
+    if (categories.isEmpty())
+        return lists;
+    QStringList holders;
+    QVariantMap binds;
+    for (int i = 0; i < categories.size(); ++i) {
+        holders << QStringLiteral(":type%1").arg(i);
+        binds.insert(holders.last(), categories.at(i));
+    }
+    QSqlQuery query;
+    if (!ExecuteRead(query,
+                     QStringLiteral("select F_type, F_name from t_code where F_type in (") + holders.join(QLatin1Char(','))
+                         + QStringLiteral(") order by F_ID"),
+                     binds))
+        return lists;
+    while (query.next()) {
+        const QString value = query.value(1).toString();
+        if (value.trimmed().isEmpty())
+            continue;
+        // The category as asked for, whatever letter case the engine compared in.
+        const QString stored = query.value(0).toString();
+        for (const QString &c : categories)
+            if (c.compare(stored, Qt::CaseInsensitive) == 0)
+                lists[c] << value;
+    }
+    return lists;
 }
 
 void DataServices::WriteLog(const QString &operation)

@@ -4,6 +4,7 @@
 #include "db/dbsettings.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -79,7 +80,9 @@ public:
     int LookupInt(const QString &sql, const QVariantMap &binds = QVariantMap(), bool *ok = nullptr);
 
     // Replaces the model's rows by the statement's, all fetched (so that the
-    // row count is right on every engine). On error the model is left empty.
+    // row count is right on every engine). A statement that fails leaves the
+    // rows shown before (with the message); one that fails while its rows are
+    // read leaves the model empty.
     bool OpenQuery(QSqlQueryModel *model, const QString &sql, const QVariantMap &binds = QVariantMap());
     // The same for a statement object the caller reads row by row.
     bool OpenQuery(QSqlQuery &query, const QString &sql, const QVariantMap &binds = QVariantMap());
@@ -87,6 +90,10 @@ public:
     // The first column of every row, for the pick lists of editable grids.
     // Errors are not shown: ok is false and error holds the database's text.
     QStringList PickListValues(const QString &sql, const QVariantMap &binds, bool *ok, QString *error = nullptr);
+    // The values of several code-list categories of t_code, read in one
+    // statement, each in its stored order with blank values left out; a
+    // failed read leaves every list empty.
+    QHash<QString, QStringList> CodeLists(const QStringList &categories);
 
     // Writes a row of the operation log with the current operator, date and
     // time. Fails silently.

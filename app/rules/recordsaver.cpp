@@ -123,7 +123,8 @@ RecordSaver::Attempt RecordSaver::attempt(const Request &request, Result &result
             }
             if (!*taken)
                 break;
-            if (request.codePolicy == CodePolicy::Refuse) {
+            // A changed row keeps the code it was given: another row's is refused.
+            if (request.codePolicy == CodePolicy::Refuse || !request.id.isNull()) {
                 result.status = Status::CodeTaken;
                 return Attempt::Done;
             }
@@ -231,7 +232,7 @@ RecordSaver::Write RecordSaver::writeRow(const Request &request, const QString &
 }
 
 RecordSaver::Result RecordSaver::remove(const QString &table, const QVariant &id, const AreaScope &scope,
-                                        const RemoveCheck &check)
+                                        const RemoveCheck &check, const RemoveAlso &also)
 {
     Result result;
     result.id = id;
@@ -247,11 +248,13 @@ RecordSaver::Result RecordSaver::remove(const QString &table, const QVariant &id
                 result.error = guard.errorText();
                 return;
             }
-            // The row as stored, locked: its area and the window's own check.
+            // The row as stored, locked: its area, the window's own check and
+            // the rows that go with it.
             const db::TableDef *def = db::findTable(table);
             const bool byArea = scope.isRestricted() && def && def->hasColumn(QStringLiteral("F_XQname"));
-            if (byArea || check) {
-                const std::optional<QSqlRecord> stored = lockStoredRow(table, id, &result.error);
+            std::optional<QSqlRecord> stored;
+            if (byArea || check || also) {
+                stored = lockStoredRow(table, id, &result.error);
                 if (!stored) {
                     if (result.error.isEmpty())
                         result.status = Status::Gone;
@@ -281,6 +284,8 @@ RecordSaver::Result RecordSaver::remove(const QString &table, const QVariant &id
                 result.status = Status::Gone;
                 return;
             }
+            if (also && !also(m_db, *stored, &result.error))
+                return;
             if (!guard.commit()) {
                 result.error = guard.errorText();
                 return;

@@ -20,8 +20,9 @@ class QSqlError;
 // The transaction holds the table's numbering lock (SQLite's write lock, a
 // PostgreSQL advisory lock), so the code check, the window's checks, the row
 // and its dependent updates see one consistent state. A code that another row
-// already holds is replaced by the next free code (or refused, for windows
-// that ask the user for another code). Should the unique index still refuse
+// already holds is replaced by the next free code for a new row (or refused,
+// for windows that ask the user for another code); a changed row is never
+// renumbered: its clash is refused. Should the unique index still refuse
 // the row, because a writer that takes no lock got in between, the whole
 // attempt is rolled back and made again. Nothing is written unless everything
 // succeeds.
@@ -53,6 +54,9 @@ public:
     // A check of the row to delete as stored, read with the row locked in the
     // delete's transaction; a refusal leaves the row in place.
     using RemoveCheck = std::function<std::optional<Refusal>(QSqlDatabase db, const QSqlRecord &stored)>;
+    // Rows that mean nothing without the deleted one, removed after it in the
+    // same transaction; false (with the database's text) undoes the delete.
+    using RemoveAlso = std::function<bool(QSqlDatabase db, const QSqlRecord &stored, QString *error)>;
 
     struct Request {
         QString table;
@@ -90,7 +94,7 @@ public:
     // stored (read under its lock) is of an area outside a restricted scope
     // or the check refuses it, Failed on a database error.
     Result remove(const QString &table, const QVariant &id, const AreaScope &scope = AreaScope(),
-                  const RemoveCheck &check = {});
+                  const RemoveCheck &check = {}, const RemoveAlso &also = {});
 
     static bool isUniqueViolation(const QSqlError &error);
 

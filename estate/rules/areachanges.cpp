@@ -1,6 +1,7 @@
 #include "estate/rules/areachanges.h"
 
 #include "app/rules/writerefusals.h"
+#include "db/dialect.h"
 #include "estate/rules/arearenamecascade.h"
 
 #include <QSqlError>
@@ -50,7 +51,7 @@ std::optional<RecordSaver::Refusal> AreaChanges::checkSave(QSqlDatabase db, cons
     const QString stored = q.value(0).toString();
     if (!scope.allows(stored))
         return refusal(WriteRefusals::areaOutOfScope());
-    if (isAdmin || !AreaRenameCascade::applies(stored, name))
+    if (!AreaRenameCascade::applies(stored, name))
         return std::nullopt;
 
     q.prepare(QStringLiteral("select F_ID from T_XQinfo where F_name = :name and F_ID <> :id"));
@@ -58,9 +59,30 @@ std::optional<RecordSaver::Refusal> AreaChanges::checkSave(QSqlDatabase db, cons
     q.bindValue(QStringLiteral(":id"), id);
     if (!q.exec())
         return unread();
-    if (q.next())
+    if (!q.next())
+        return std::nullopt;
+    if (!isAdmin)
         return refusal(mergeRefused(name));
+    // Merged, the two areas' parts would share codes that must be unique in an area.
+    const QString nocase = db::Dialect::of(db).nocase();
+    q.finish();
+    q.prepare(QStringLiteral("select a.F_code from T_PJinfo a where COALESCE(a.F_XQname,'') = :old") + nocase
+              + QStringLiteral(" and exists (select 1 from T_PJinfo b where b.F_code = a.F_code"
+                               " and COALESCE(b.F_XQname,'') = :name")
+              + nocase + QStringLiteral(") order by a.F_code"));
+    q.bindValue(QStringLiteral(":old"), stored);
+    q.bindValue(QStringLiteral(":name"), name);
+    if (!q.exec())
+        return unread();
+    if (q.next())
+        return refusal(partsClash(stored, name, q.value(0).toString()));
     return std::nullopt;
+}
+
+QString AreaChanges::partsClash(const QString &area, const QString &other, const QString &part)
+{
+    return QStringLiteral("小区“%1”和“%2”都有编号为 %3 的配件，两个小区不能合并，请先修改其中一个配件的编号！")
+        .arg(area, other, part);
 }
 
 std::optional<RecordSaver::Refusal> AreaChanges::checkRemove(const QSqlRecord &stored, const AreaScope &scope)

@@ -14,7 +14,8 @@
 // operator sees every area, but one limited to some areas adds, changes and
 // deletes only areas of those names. Renaming an area onto the name of
 // another one carries its houses, fees and receipts into that area (the
-// rename cascade rewrites the name everywhere), so only the super user may.
+// rename cascade rewrites the name everywhere), so only the super user may,
+// and not while both areas hold a spare part of the same code.
 class AreaChanges {
 public:
     // The save of an area named newName: id null for a new area, else the
@@ -27,4 +28,6 @@ public:
 
     // The refusal of a rename onto the name of another area.
     static QString mergeRefused(const QString &name);
+    // The refusal of a merge of two areas that both hold a part of one code.
+    static QString partsClash(const QString &area, const QString &other, const QString &part);
 };

@@ -60,10 +60,7 @@ void PendingListPanel::allowTyping(const QStringList &columns)
         if (!columns.contains(column, Qt::CaseInsensitive))
             readOnly << column;
     m_model->setReadOnlyColumns(readOnly);
-    m_grid->gridModel()->setEditable(!columns.isEmpty());
-    m_grid->setEditTriggers(columns.isEmpty() ? QAbstractItemView::NoEditTriggers
-                                              : QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                                    | QAbstractItemView::AnyKeyPressed);
+    m_grid->setTypedInto(!columns.isEmpty());
 }
 
 int PendingListPanel::currentRow() const

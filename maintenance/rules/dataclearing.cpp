@@ -4,9 +4,26 @@
 #include "collection/rules/moneytrail.h"
 #include "db/conflict.h"
 #include "db/transactionguard.h"
+#include "repairs/rules/stock.h"
+#include "repairs/rules/stockstatistics.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+namespace {
+
+QString clearedRepairsJournal()
+{
+    return QStringLiteral("insert into T_pjJHrec(F_PJcode,F_editDate,F_amount,F_memo1,F_price1,F_price2,F_OperName,"
+                          "F_OperFlag,F_XQname) "
+                          "select p.F_code, :today, u.F_amount, '报修记录清理', p.F_price1, p.F_price2, :operName, "
+                          ":flag, p.F_XQname from T_PJinfo p join "
+                          "(select F_PJid, sum(F_amount) as F_amount from (%1) x group by F_PJid) u "
+                          "on u.F_PJid = p.F_ID where u.F_amount <> 0")
+        .arg(repairs::StockStatistics::usedParts());
+}
+
+}  // namespace
 
 const QList<DataClearing::Group> &DataClearing::groups()
 {
@@ -39,20 +56,27 @@ const QList<DataClearing::Group> &DataClearing::groups()
           {QStringLiteral("delete from T_moneyTrail where F_kind = :kind"),
            {{QStringLiteral("kind"), collection::MoneyTrail::prepayment()}}}}},
         {QStringLiteral("车位管理"), {{QStringLiteral("delete from T_carPos")}}},
-        {QStringLiteral("报修管理"), {{QStringLiteral("delete from t_ZHBX")}, {QStringLiteral("delete from t_ZHBXdetail")}}},
+        // The parts the repairs used stay out of stock: a journal line per
+        // part says so, or its stock could no longer be traced.
+        {QStringLiteral("报修管理"),
+         {{clearedRepairsJournal(), {{QStringLiteral("flag"), repairs::Stock::kClearedRepairs}}, true},
+          {QStringLiteral("delete from t_ZHBX")},
+          {QStringLiteral("delete from t_ZHBXdetail")}}},
         {QStringLiteral("建议意见"), {{QStringLiteral("delete from T_YJinfo")}}},
     };
     return list;
 }
 
-bool DataClearing::clear(QSqlDatabase db, const QList<int> &chosen, QString *error)
+bool DataClearing::clear(QSqlDatabase db, const QList<int> &chosen, QString *error, const QString &operatorName,
+                         const QDate &today)
 {
+    const QVariantMap stamp{{QStringLiteral("operName"), operatorName}, {QStringLiteral("today"), today}};
     bool cleared = false;
-    db::retryOnConflict([&] { cleared = clearOnce(db, chosen, error); });
+    db::retryOnConflict([&] { cleared = clearOnce(db, chosen, stamp, error); });
     return cleared;
 }
 
-bool DataClearing::clearOnce(QSqlDatabase db, const QList<int> &chosen, QString *error)
+bool DataClearing::clearOnce(QSqlDatabase db, const QList<int> &chosen, const QVariantMap &stamp, QString *error)
 {
     // The locks of every writer of money and fees: a payment, a prepayment or
     // a bill waits for the clearing, or the clearing for it, so that none
@@ -70,8 +94,11 @@ bool DataClearing::clearOnce(QSqlDatabase db, const QList<int> &chosen, QString 
         if (!chosen.contains(i))
             continue;
         for (const Statement &statement : groups().at(i).statements) {
+            QVariantMap binds = statement.binds;
+            if (statement.stamped)
+                binds.insert(stamp);
             QSqlQuery query(db);
-            if (!DataServices::Execute(query, statement.sql, statement.binds)) {
+            if (!DataServices::Execute(query, statement.sql, binds)) {
                 db::noteError(query.lastError());
                 if (error)
                     *error = query.lastError().text();

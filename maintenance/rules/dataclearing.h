@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
@@ -14,6 +15,8 @@ public:
     struct Statement {
         QString sql;
         QVariantMap binds{};
+        // Also bound: "operName", the operator clearing, and "today".
+        bool stamped = false;
     };
     struct Group {
         QString caption;          // "配件管理"
@@ -26,8 +29,9 @@ public:
     // Runs the statements of the groups at the given indexes, in the order of
     // groups(), in one transaction. False, with nothing changed, when any
     // statement fails; error gets the database's text.
-    static bool clear(QSqlDatabase db, const QList<int> &chosen, QString *error = nullptr);
+    static bool clear(QSqlDatabase db, const QList<int> &chosen, QString *error = nullptr,
+                      const QString &operatorName = QString(), const QDate &today = QDate::currentDate());
 
 private:
-    static bool clearOnce(QSqlDatabase db, const QList<int> &chosen, QString *error);
+    static bool clearOnce(QSqlDatabase db, const QList<int> &chosen, const QVariantMap &stamp, QString *error);
 };

@@ -39,6 +39,9 @@ RuleOutcome PartStore::save(int id, const Part &p, const QString &operatorName, 
 {
     if (const RuleOutcome refusal = checkInputs(p); !refusal.isDone())
         return refusal;
+    // Stock below zero comes only from repairs using more than was there.
+    if (id <= 0 && p.stock < 0)
+        return RuleOutcome::refused(negativeStockMessage(), 0, QStringLiteral("rceAmount"));
     if (!m_scope.allows(p.area))
         return RuleOutcome::refused(WriteRefusals::areaOutOfScope(), 0, QStringLiteral("cbbXQname"));
     const QString code = p.code.trimmed();
@@ -129,6 +132,20 @@ RuleOutcome PartStore::save(int id, const Part &p, const QString &operatorName, 
     if (!tx.commit())
         return RuleOutcome::failed(kSaveFailed);
     return RuleOutcome::done(written);
+}
+
+bool PartStore::removeJournal(QSqlDatabase db, const QSqlRecord &stored, QString *error)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("delete from T_pjJHrec where F_PJcode = :code and COALESCE(F_XQname,'') = :area")
+              + db::Dialect::of(db).nocase());
+    q.bindValue(QStringLiteral(":code"), stored.value(QStringLiteral("F_code")).toString());
+    q.bindValue(QStringLiteral(":area"), stored.value(QStringLiteral("F_XQname")).toString());
+    if (db::exec(q))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
 }
 
 RuleOutcome PartStore::move(const GoodsMovement &m, const QString &operatorName) const

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QSqlDatabase>
+#include <QSqlRecord>
 #include <QString>
 
 namespace repairs {
@@ -45,6 +46,12 @@ public:
     PartStore(QSqlDatabase db, const AreaScope &scope);
 
     static QString duplicateCodeMessage() { return QStringLiteral("商品编号重复，请重新输入！"); }
+    static QString negativeStockMessage() { return QStringLiteral("库存数量不能小于0！"); }
+
+    // Removes the goods journal of a part being deleted (its row as stored),
+    // in the delete's transaction: a new part given the same code and area
+    // starts with a journal of its own, not the receipts of the one before.
+    static bool removeJournal(QSqlDatabase db, const QSqlRecord &stored, QString *error);
 
     // Saves a new part (id 0, with its opening stock) or changes one; the
     // outcome's id is its F_ID. Refusals name the input concerned.

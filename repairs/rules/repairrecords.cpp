@@ -103,6 +103,7 @@ RuleOutcome outcomeOf(const RecordSaver::Result &result, bool shortage)
     case RecordSaver::Status::Refused:
         return RuleOutcome::refused(result.refusal.message, result.refusal.kind);
     case RecordSaver::Status::CodeTaken:
+        return RuleOutcome::refused(WriteRefusals::codeTaken(), 0, QStringLiteral("edtCode"));
     case RecordSaver::Status::Failed:
         break;
     }
@@ -174,7 +175,7 @@ RuleOutcome RepairRecords::remove(int id) const
     if (!tx.isActive())
         return failed;
     QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("select F_code, COALESCE(F_XQname,'') from t_ZHBX where F_ID = :id")
+    q.prepare(QStringLiteral("select F_code from t_ZHBX where F_ID = :id")
               + db::Dialect::of(m_db).lockRows());
     q.bindValue(QStringLiteral(":id"), id);
     if (!q.exec())
@@ -182,7 +183,6 @@ RuleOutcome RepairRecords::remove(int id) const
     if (!q.next())
         return RuleOutcome::refused(WriteRefusals::goneOnDelete(), 2);
     const QString code = q.value(0).toString();
-    const QString area = q.value(1).toString();
     q.finish();
 
     struct UsedPart {
@@ -204,11 +204,11 @@ RuleOutcome RepairRecords::remove(int id) const
     for (const UsedPart &u : std::as_const(used)) {
         if (u.code.trimmed().isEmpty() && u.partId.isNull())
             continue;
-        const Stock::PartOfRow part = stock.partOfRow(u.partId, u.code, area);
+        const Stock::PartOfRow part = stock.partOfRow(u.partId, u.code);
         if (part.kind == Stock::PartOfRow::Failed)
             return failed;
         if (part.kind == Stock::PartOfRow::Ambiguous)
-            return RuleOutcome::refused(QStringLiteral("配件编号 \"%1\" 在多个小区中都有，无法确定应退回库存的配件，"
+            return RuleOutcome::refused(QStringLiteral("配件编号 \"%1\" 有多个配件使用，无法确定应退回库存的配件，"
                                                        "不能删除该报修记录！")
                                             .arg(u.code),
                                         0);

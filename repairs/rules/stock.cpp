@@ -68,7 +68,7 @@ Stock::Result Stock::move(int partId, double change, QString *error) const
     return exists.value(0).toInt() > 0 ? Result::Short : Result::Missing;
 }
 
-Stock::PartOfRow Stock::partOfRow(const QVariant &partId, const QString &code, const QString &repairArea) const
+Stock::PartOfRow Stock::partOfRow(const QVariant &partId, const QString &code) const
 {
     PartOfRow out;
     QSqlQuery q(m_db);
@@ -76,31 +76,24 @@ Stock::PartOfRow Stock::partOfRow(const QVariant &partId, const QString &code, c
         q.prepare(QStringLiteral("select F_ID from T_PJinfo where F_ID = :id"));
         q.bindValue(QStringLiteral(":id"), partId.toInt());
     } else {
-        q.prepare(QStringLiteral("select F_ID, COALESCE(F_XQname,'') from T_PJinfo where F_code = :code order by F_ID"));
+        q.prepare(QStringLiteral("select F_ID from T_PJinfo where F_code = :code order by F_ID"));
         q.bindValue(QStringLiteral(":code"), code.trimmed());
     }
     if (!q.exec())
         return out;
-    QList<QPair<int, QString>> found;
-    while (q.next())
-        found.append({q.value(0).toInt(), q.value(1).toString()});
+    QList<int> found;
+    while (q.next() && found.size() < 2)
+        found.append(q.value(0).toInt());
     if (found.isEmpty()) {
         out.kind = PartOfRow::Gone;
         return out;
     }
-    if (found.size() == 1) {
-        out.kind = PartOfRow::Found;
-        out.id = found.first().first;
+    if (found.size() > 1) {
+        out.kind = PartOfRow::Ambiguous;
         return out;
     }
-    for (const auto &[id, area] : std::as_const(found)) {
-        if (area.compare(repairArea.trimmed(), Qt::CaseInsensitive) == 0) {
-            out.kind = PartOfRow::Found;
-            out.id = id;
-            return out;
-        }
-    }
-    out.kind = PartOfRow::Ambiguous;
+    out.kind = PartOfRow::Found;
+    out.id = found.first();
     return out;
 }
 

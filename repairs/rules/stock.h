@@ -20,6 +20,9 @@ public:
     static constexpr int kReceived = 1;
     static constexpr int kReturned = -1;
     static constexpr int kOpening = 0;   // the stock a part was created with
+    // What the repairs cleared by the data clearing had taken out of stock,
+    // so that the journal still explains the stock they leave behind.
+    static constexpr int kClearedRepairs = -2;
 
     explicit Stock(QSqlDatabase db);
 
@@ -31,14 +34,15 @@ public:
     Result take(int partId, double quantity, QString *error = nullptr) const;
 
     // The part a repair's part row stands for: its F_PJid; for older rows
-    // without one, the only part with that code, or among several the one of
-    // the repair's area.
+    // without one, the only part with that code. Where several parts share
+    // the code the row is ambiguous: no guess by the repair's area, which a
+    // part may share with another of that code after a rename.
     struct PartOfRow {
         enum Kind { Found, Gone, Ambiguous, Failed };
         Kind kind = Failed;
         int id = 0;
     };
-    PartOfRow partOfRow(const QVariant &partId, const QString &code, const QString &repairArea) const;
+    PartOfRow partOfRow(const QVariant &partId, const QString &code) const;
 
     // A row of the goods journal T_pjJHrec for a part, with its code, area
     // and prices as stored now.

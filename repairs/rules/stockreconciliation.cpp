@@ -1,6 +1,5 @@
 #include "repairs/rules/stockreconciliation.h"
 
-#include "repairs/rules/stock.h"
 #include "repairs/rules/stockstatistics.h"
 
 #include <QSqlError>
@@ -25,13 +24,12 @@ bool StockReconciliation::check(QSqlDatabase db, QStringList *problems, QString 
     q.setForwardOnly(true);
     const QString sql =
         QStringLiteral("select p.F_ID, p.F_code, COALESCE(p.F_XQname,''), COALESCE(p.F_amount,0), "
-                       "COALESCE((select sum(case when j.F_OperFlag = %1 then -j.F_amount else j.F_amount end) "
-                       "from T_pjJHrec j where %2), 0), "
-                       "COALESCE((select sum(u.F_amount) from (%3) u where u.F_PJid = p.F_ID), 0) "
+                       "COALESCE((select sum(case when j.F_OperFlag < 0 then -j.F_amount else j.F_amount end) "
+                       "from T_pjJHrec j where %1), 0), "
+                       "COALESCE((select sum(u.F_amount) from (%2) u where u.F_PJid = p.F_ID), 0) "
                        "from T_PJinfo p order by p.F_ID")
-            .arg(Stock::kReturned)
             .arg(StockStatistics::journalOfPart(db, QStringLiteral("j"), QStringLiteral("p")),
-                 StockStatistics::usedParts(db));
+                 StockStatistics::usedParts());
     if (!q.exec(sql)) {
         *error = q.lastError().text();
         return false;

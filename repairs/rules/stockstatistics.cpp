@@ -46,18 +46,15 @@ QString StockStatistics::journalOfPart(QSqlDatabase db, const QString &j, const 
         .arg(j, p, db::Dialect::of(db).nocase());
 }
 
-QString StockStatistics::usedParts(QSqlDatabase db)
+QString StockStatistics::usedParts()
 {
-    const QString nocase = db::Dialect::of(db).nocase();
     return QStringLiteral("select d.F_PJid as F_PJid, d.F_amount as F_amount, d.F_totalprice as F_totalprice "
                           "from t_ZHBXdetail d where d.F_PJid is not null "
                           "union all "
                           "select p.F_ID, d.F_amount, d.F_totalprice from t_ZHBXdetail d "
-                          "join t_ZHBX r on r.F_code = d.F_code "
                           "join T_PJinfo p on p.F_code = d.F_PJcode "
-                          "where d.F_PJid is null and ((select count(*) from T_PJinfo p2 where p2.F_code = d.F_PJcode) = 1 "
-                          "or COALESCE(p.F_XQname,'') = COALESCE(r.F_XQname,'')%1)")
-        .arg(nocase);
+                          "where d.F_PJid is null "
+                          "and (select count(*) from T_PJinfo p2 where p2.F_code = d.F_PJcode) = 1");
 }
 
 bool StockStatistics::build(QSqlDatabase db, const BoundStatement &condition, QString *error)
@@ -70,7 +67,7 @@ bool StockStatistics::build(QSqlDatabase db, const BoundStatement &condition, QS
                                                    "sum(u.F_amount), sum(u.F_totalprice), 0, 2 "
                                                    "from tempDepot t join (%1) u on u.F_PJid = t.F_PJid "
                                                    "where t.F_flag = 0 group by t.F_PJid, t.F_PJcode, t.F_XQname")
-                             .arg(usedParts(db));
+                             .arg(usedParts());
     const QString summary =
         kColumns + QStringLiteral("select F_PJid, F_PJcode, F_XQname, sum(F_amount), 0, NULL, 0, sum(F_enter), "
                                   "sum(F_out), sum(F_sale), sum(F_salePrice), NULL, 1 from tempDepot "

@@ -26,9 +26,8 @@ public:
     static QString journalOfPart(QSqlDatabase db, const QString &journalAlias, const QString &partAlias);
     // The parts rows of repairs with the part they used, as
     // "select F_PJid, F_amount, F_totalprice": by the row's part id, and for
-    // older rows without one by code, where the code names one part or one
-    // part of the repair's area.
-    static QString usedParts(QSqlDatabase db);
+    // older rows without one by code, where the code names one part only.
+    static QString usedParts();
 };
 
 }  // namespace repairs

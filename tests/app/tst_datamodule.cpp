@@ -119,9 +119,10 @@ void TestDataModule::errorIsReportedWithNeutralResult()
         QVERIFY(data.OpenQuery(&model, QStringLiteral("select F_Name from OperList")));
         QVERIFY(model.rowCount() > 0);
         messages.clear();
+        const int shown = model.rowCount();
         QCOMPARE(data.OpenQuery(&model, missing, binds), false);
-        QCOMPARE(model.rowCount(), 0);
-        QCOMPARE(model.columnCount(), 0);
+        // The rows shown before stay, beside the message.
+        QCOMPARE(model.rowCount(), shown);
     } else if (operation == QLatin1String("OpenQueryQuery")) {
         QSqlQuery query;
         QCOMPARE(data.OpenQuery(query, missing, binds), false);

@@ -19,6 +19,7 @@ private slots:
     void takenCodeBecomesTheNextFree();
     void refusedCodeWritesNothing();
     void changedRowKeepsItsOwnCode();
+    void changedRowIsNeverRenumbered();
     void uniqueIndexBackstopRetries();
     void failingDependentRollsBackTheRow();
     void rowDeletedMeanwhileIsNotSaved_data();
@@ -106,6 +107,23 @@ void TestRecordSaver::changedRowKeepsItsOwnCode()
     QVERIFY2(r.status == RecordSaver::Status::Saved, qPrintable(r.error));
     QCOMPARE(column(QStringLiteral("select F_code || F_YZname from T_YJinfo order by F_code")),
              (QStringList{"001a", "002b2"}));
+}
+
+// A changed row given another row's code is refused, whatever the policy
+// for new rows: it is not silently given a code of its own.
+void TestRecordSaver::changedRowIsNeverRenumbered()
+{
+    TestDatabase tdb;
+    QVERIFY(tdb.isValid());
+    addSuggestion(QStringLiteral("001"), QStringLiteral("a"));
+    addSuggestion(QStringLiteral("002"), QStringLiteral("b"));
+    const QString id = column(QStringLiteral("select F_ID from T_YJinfo where F_code = '002'")).value(0);
+    RecordSaver::Request request = newSuggestion(QStringLiteral("001"), QStringLiteral("b2"));
+    request.id = id.toLongLong();
+    const RecordSaver::Result r = RecordSaver(tdb.db()).save(request);
+    QVERIFY(r.status == RecordSaver::Status::CodeTaken);
+    QCOMPARE(column(QStringLiteral("select F_code || F_YZname from T_YJinfo order by F_code")),
+             (QStringList{"001a", "002b"}));
 }
 
 void TestRecordSaver::uniqueIndexBackstopRetries()

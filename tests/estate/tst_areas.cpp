@@ -10,6 +10,7 @@
 #include "estate/areas/tdlgselectxqname.h"
 #include "estate/areas/tfrmxqinfogl.h"
 #include "scriptedmessages.h"
+#include "typing.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,12 +57,6 @@ private:
     static void failUpdatesOf(const QString &table);
     // Logs in an operator other than the super user: of every area, or of those given.
     static void logInClerk(const std::optional<QStringList> &areas);
-    // Chinese text cannot go through keyClicks: one key event per character.
-    static void typeInto(QWidget *widget, const QString &text)
-    {
-        for (const QChar c : text)
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
     static QLineEdit *line(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QString::fromLatin1(name)); }
     static void click(QWidget *w, const char *name)
     {
@@ -271,13 +266,20 @@ void TestAreas::renameMovesEveryRecordInOneTransaction()
         QCOMPARE(areaNames(table), (QStringList{"A'2", "B", "", "<null>", "AB"}));
     QCOMPARE(w.currentValue(QStringLiteral("F_code")).toString(), QStringLiteral("001"));
 
-    // The super user renaming to an existing name merges the two areas.
+    // The super user renaming to an existing name merges the two areas,
+    // but not while both hold a part of one code.
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("insert into T_PJinfo (F_code, F_XQname) values ('P9', 'A''2'), ('P9', 'B')")));
     click(&w, "tbEdit");
     line(&w, "edtName")->setText(QStringLiteral("B"));
     click(&w, "tbSave");
+    QCOMPARE(messages.texts(), QStringList{AreaChanges::partsClash(QStringLiteral("A'2"), QStringLiteral("B"),
+                                                                   QStringLiteral("P9"))});
+    QCOMPARE(storedAreas(), (QStringList{"A'2", "B"}));
+    QVERIFY(q.exec(QStringLiteral("delete from T_PJinfo where F_code = 'P9'")));
+    click(&w, "tbSave");
     for (const QString &table : AreaRenameCascade::tables())
-        if (table.compare(QLatin1String("T_PJinfo"), Qt::CaseInsensitive) != 0)
-            QCOMPARE(areaNames(table), (QStringList{"B", "B", "", "<null>", "AB"}));
+        QCOMPARE(areaNames(table), (QStringList{"B", "B", "", "<null>", "AB"}));
 }
 
 void TestAreas::failedRenameLeavesTheOldNameEverywhere_data()
@@ -381,7 +383,7 @@ void TestAreas::restrictedOperatorChangesOnlyItsAreas()
     if (action != QLatin1String("tbDel")) {
         QLineEdit *input = line(&w, "edtName");
         input->clear();
-        typeInto(input, name);
+        typeText(input, name);
         click(&w, "tbSave");
     }
     QStringList texts = messages.texts();

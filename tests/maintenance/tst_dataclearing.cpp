@@ -5,6 +5,9 @@
 #include "dbtestmain.h"
 #include "maintenance/rules/dataclearing.h"
 #include "maintenance/tfrmdataclear.h"
+#include "repairs/rules/partstore.h"
+#include "repairs/rules/repairrecords.h"
+#include "repairs/rules/stockreconciliation.h"
 #include "restorefixture.h"
 #include "scriptedmessages.h"
 
@@ -44,6 +47,7 @@ private slots:
     void groupTakesItsTables();
     void clearingIsAllOrNothing();
     void questionGuardsTheClearing();
+    void clearedRepairsLeaveTheirStockExplained();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -159,6 +163,52 @@ void TestDataClearing::questionGuardsTheClearing()
     QVERIFY(window.clearTicked());
     QCOMPARE(messages.texts(), (QStringList{kQuestion, QStringLiteral("数据清理成功！")}));
     QCOMPARE(snapshot(), before);
+}
+
+// The parts a cleared repair used stay out of stock; a journal line of the
+// clearing operator explains it, so the stock still reconciles.
+void TestDataClearing::clearedRepairsLeaveTheirStockExplained()
+{
+    QSqlDatabase db = m_db->db();
+    repairs::Part part;
+    part.code = QStringLiteral("P02");
+    part.name = QStringLiteral("水管");
+    part.type = QStringLiteral("水暖");
+    part.salePrice = part.purchasePrice = 10;
+    part.stock = 10;
+    part.area = QStringLiteral("东区");
+    const RuleOutcome saved = repairs::PartStore(db, AreaScope()).save(0, part, QStringLiteral("admin"), QDate(2026, 12, 1));
+    QVERIFY(saved.isDone());
+    repairs::Repair repair;
+    repair.code = QStringLiteral("001");
+    repair.area = part.area;
+    repair.owner = QStringLiteral("张三");
+    repair.reported = QDate(2026, 12, 2);
+    repairs::RepairPart used;
+    used.partId = saved.id;
+    used.code = part.code;
+    used.amount = 3;
+    used.price = 10;
+    used.total = 30;
+    QVERIFY(repairs::RepairRecords(db, AreaScope()).create(repair, {used}).isDone());
+
+    m_data->SetCurrentOperator(QStringLiteral("clerk"));
+    ScriptedMessages messages;
+    TFrmDataClear window;
+    tick(window, {QStringLiteral("报修管理")});
+    QVERIFY(window.clearTicked());
+    QCOMPARE(count(QStringLiteral("select count(*) from t_ZHBXdetail")), 0);
+    QSqlQuery q(db);
+    QVERIFY(q.exec(QStringLiteral("select F_amount, F_OperName, F_PJcode from T_pjJHrec where F_OperFlag = -2")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDouble(), 3.0);
+    QCOMPARE(q.value(1).toString(), QStringLiteral("clerk"));
+    QCOMPARE(q.value(2).toString(), QStringLiteral("P02"));
+    QVERIFY(!q.next());
+    QStringList problems;
+    QString error;
+    QVERIFY2(repairs::StockReconciliation::check(db, &problems, &error), qPrintable(error));
+    QCOMPARE(problems, QStringList());
 }
 
 VEL_DB_TEST_MAIN(TestDataClearing)

@@ -14,8 +14,9 @@ namespace repairfixture {
 
 inline const QDate kToday{2026, 12, 13};
 
-inline int addPart(QSqlDatabase db, const QString &code, const QString &area, double stock, double salePrice = 10,
-                   double purchasePrice = 6)
+// A part as the part window would enter it, named after its code.
+inline repairs::Part part(const QString &code, const QString &area, double stock = 0, double salePrice = 10,
+                          double purchasePrice = 6)
 {
     repairs::Part p;
     p.code = code;
@@ -26,6 +27,13 @@ inline int addPart(QSqlDatabase db, const QString &code, const QString &area, do
     p.purchasePrice = purchasePrice;
     p.stock = stock;
     p.area = area;
+    return p;
+}
+
+inline int addPart(QSqlDatabase db, const QString &code, const QString &area, double stock, double salePrice = 10,
+                   double purchasePrice = 6)
+{
+    const repairs::Part p = part(code, area, stock, salePrice, purchasePrice);
     const RuleOutcome o = repairs::PartStore(db, AreaScope()).save(0, p, QStringLiteral("admin"), kToday);
     return o.isDone() ? o.id : 0;
 }

@@ -9,14 +9,18 @@
 #include "repairfixture.h"
 #include "repairs/repairwindowdefs.h"
 #include "repairs/rules/stock.h"
+#include "repairs/rules/stockreconciliation.h"
 #include "repairs/tdlgpjinfoxz.h"
 #include "repairs/tfrmcltbxedit.h"
 #include "repairs/tfrmcltbxgl.h"
 #include "repairs/tfrmpjdepotgl.h"
 #include "scriptedmessages.h"
+#include "typing.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,10 +46,13 @@ private slots:
     void deletingARepairGivesItsPartsBack();
     void aTypedPartCodeIsLookedUp_data();
     void aTypedPartCodeIsLookedUp();
+    void aClerkTypesThePartsOfARepair();
     void thePickerOffersSameCodePartsOfOtherAreas();
     void theStoreReceivesAndReturns_data();
     void theStoreReceivesAndReturns();
     void changingAPartLeavesItsStock();
+    void theStoreOffersItsKeysAndAsksBeforeLeaving();
+    void aDeletedPartLeavesNoHistoryToItsSuccessor();
     void stockStatisticsListEachPart();
 
 private:
@@ -69,6 +76,40 @@ private:
     static T *child(QObject *w, const char *name)
     {
         return w->findChild<T *>(QString::fromLatin1(name));
+    }
+    static void openNewRepair(TfrmCltBXedit &editor)
+    {
+        editor.ApplyMode(RecordEditWindow::NewMode);
+        QVERIFY(editor.LoadFields(false));
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        editor.partsGrid()->setFocus();
+    }
+    // Moves the grid's cursor along its row with the arrow keys.
+    static void moveToColumn(GridView *grid, const QString &field)
+    {
+        QTest::keyClick(grid, Qt::Key_Home);
+        const int target = grid->columnOfField(field);
+        for (int steps = 0; grid->currentIndex().column() != target && steps < 20; ++steps)
+            QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentIndex().column(), target);
+    }
+    // Types into a cell of the current row as a clerk does (F2, the text,
+    // Enter); no text: Enter on the cell as it is.
+    static void typeIntoCell(QDialog *window, const QString &field, const QString &text)
+    {
+        GridView *grid = window->findChild<GridView *>(QStringLiteral("DBGridEh1"));
+        moveToColumn(grid, field);
+        if (text.isEmpty()) {
+            QTest::keyClick(grid, Qt::Key_Return);
+            return;
+        }
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget *input = window->focusWidget();
+        QVERIFY(input && input != grid);
+        QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(input, text);
+        QTest::keyClick(input, Qt::Key_Return);
     }
 
     std::unique_ptr<TestDatabase> m_db;
@@ -158,6 +199,17 @@ void TestRepairWindows::deletingARepairGivesItsPartsBack()
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.detailGrid()->grid()->rowCount(), 2);
+    // A double click on a part opens the repair, as on the repair itself.
+    bool opened = false;
+    whenOpens("TfrmCltBXedit", &opened, [](QDialog *dialog) {
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("住户报修记录 - 修改"));
+    });
+    GridView *parts = list.detailGrid()->grid();
+    const QPoint onPart = parts->visualRect(parts->model()->index(0, 0)).center();
+    // The press of a double click, then the second click (mouseDClick sends only that).
+    QTest::mouseClick(parts->viewport(), Qt::LeftButton, {}, onPart);
+    QTest::mouseDClick(parts->viewport(), Qt::LeftButton, {}, onPart);
+    QVERIFY(opened);
     messages.answerNext(AnswerNo);
     list.button(QStringLiteral("tbDel"))->click();
     QCOMPARE(list.recordCount(), 1);
@@ -181,6 +233,8 @@ void TestRepairWindows::aTypedPartCodeIsLookedUp_data()
                                   << QStringList{QStringLiteral("配件编号 \"Q\" 不存在，请检查输入？")};
 }
 
+// Down on the empty parts list opens a row; the code is typed into its
+// first cell and Enter looks it up.
 void TestRepairWindows::aTypedPartCodeIsLookedUp()
 {
     QFETCH(QString, typed);
@@ -190,22 +244,78 @@ void TestRepairWindows::aTypedPartCodeIsLookedUp()
     ScriptedMessages shown;
     TfrmCltBXGL list;
     TfrmCltBXedit editor(RepairWindowDefs::repairEditor(), &list);
-    editor.ApplyMode(RecordEditWindow::NewMode);
-    QVERIFY(editor.LoadFields(false));
-    const int row = editor.parts().appendRow({{QStringLiteral("F_PJcode"), typed}});
+    openNewRepair(editor);
+    GridView *grid = editor.partsGrid();
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->currentIndex().column(), grid->columnOfField(QStringLiteral("F_PJcode")));
     bool picked = false;
     whenOpens("TDLGpjInfoXZ", &picked, [](QDialog *) {});
-    editor.lookUpPartCode(row);
+    typeIntoCell(&editor, QStringLiteral("F_PJcode"), typed);
     QCOMPARE(picked, pickerOpens);
     QCOMPARE(shown.texts(), messages);
     if (name.isEmpty()) {
         QCOMPARE(editor.parts().rowCount(), pickerOpens ? 0 : 1);
         return;
     }
-    QCOMPARE(editor.parts().value(row, QStringLiteral("F_PJname")).toString(), name);
-    QCOMPARE(editor.parts().value(row, QStringLiteral("F_PJid")).toInt(), m_tap);
-    QCOMPARE(editor.parts().value(row, QStringLiteral("F_amount")).toDouble(), 1.0);
-    QCOMPARE(editor.parts().value(row, QStringLiteral("F_totalprice")).toDouble(), 10.0);
+    QCOMPARE(editor.parts().value(0, QStringLiteral("F_PJname")).toString(), name);
+    QCOMPARE(editor.parts().value(0, QStringLiteral("F_PJid")).toInt(), m_tap);
+    QCOMPARE(editor.parts().value(0, QStringLiteral("F_amount")).toDouble(), 1.0);
+    QCOMPARE(editor.parts().value(0, QStringLiteral("F_totalprice")).toDouble(), 10.0);
+}
+
+// A clerk types a code, its quantity and an agreed price; Enter on the
+// code again looks nothing up (the price stays), a pick list gives the
+// brand, and the saved repair takes the quantity from stock.
+void TestRepairWindows::aClerkTypesThePartsOfARepair()
+{
+    ScriptedMessages shown;
+    TfrmCltBXGL list;
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("insert into t_code(F_type,F_name) values('pinpai','百灵')")));
+    bool opened = false;
+    whenOpens("TfrmCltBXedit", &opened, [&](QDialog *dialog) {
+        auto *editor = static_cast<TfrmCltBXedit *>(dialog);
+        typeText(child<QLineEdit>(editor, "edtFZname"), QStringLiteral("张三"));
+        GridView *grid = editor->partsGrid();
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        bool picked = false;
+        whenOpens("TDLGpjInfoXZ", &picked, [](QDialog *) {});
+        typeIntoCell(editor, QStringLiteral("F_PJcode"), QStringLiteral("T"));
+        typeIntoCell(editor, QStringLiteral("F_amount"), QStringLiteral("2"));
+        typeIntoCell(editor, QStringLiteral("F_price"), QStringLiteral("8"));
+        typeIntoCell(editor, QStringLiteral("F_PJcode"), QString());
+        QVERIFY(!picked);
+        QCOMPARE(editor->parts().value(0, QStringLiteral("F_price")).toDouble(), 8.0);
+        QCOMPARE(editor->parts().value(0, QStringLiteral("F_totalprice")).toDouble(), 16.0);
+        moveToColumn(grid, QStringLiteral("F_pinpai"));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QWidget *input = editor->focusWidget();
+        QVERIFY(input);
+        auto *brands = qobject_cast<QComboBox *>(input) ? qobject_cast<QComboBox *>(input)
+                                                        : qobject_cast<QComboBox *>(input->parentWidget());
+        QVERIFY(brands);
+        QVERIFY(brands->findText(QStringLiteral("百灵")) > 0);
+        typeText(input, QStringLiteral("百灵"));
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(editor->parts().value(0, QStringLiteral("F_pinpai")).toString(), QStringLiteral("百灵"));
+        // An empty row is not followed by another; a row left without a code is dropped.
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->rowCount(), 2);
+        child<QCheckBox>(editor, "CheckBox1")->setChecked(false);
+        child<QPushButton>(editor, "Button1")->click();
+        QVERIFY(!editor->isVisible());
+    });
+    list.button(QStringLiteral("tbNew"))->click();
+    QVERIFY(opened);
+    QCOMPARE(shown.texts(), QStringList());
+    QCOMPARE(stockOf(db(), m_tap), 3.0);
+    QCOMPARE(list.detailGrid()->grid()->rowCount(), 1);
+    QCOMPARE(list.currentValue(QStringLiteral("F_wlPrice")).toDouble(), 16.0);
 }
 
 void TestRepairWindows::thePickerOffersSameCodePartsOfOtherAreas()
@@ -221,6 +331,14 @@ void TestRepairWindows::thePickerOffersSameCodePartsOfOtherAreas()
     child<QLineEdit>(&picker, "edtQryCode")->setText(QStringLiteral("配件T"));
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->value(0, QStringLiteral("F_ID")).toInt(), m_tap);
+    // A search the database cannot answer says so and keeps what was listed.
+    ScriptedMessages shown;
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("alter table T_PJinfo rename to T_PJinfo_away")));
+    child<QLineEdit>(&picker, "edtQryCode")->setText(QString());
+    QCOMPARE(shown.texts(), QStringList{QStringLiteral("打开操作失败，请检查数据连接... ")});
+    QCOMPARE(grid->rowCount(), 1);
+    QVERIFY(q.exec(QStringLiteral("alter table T_PJinfo_away rename to T_PJinfo")));
 }
 
 void TestRepairWindows::theStoreReceivesAndReturns_data()
@@ -301,6 +419,68 @@ void TestRepairWindows::changingAPartLeavesItsStock()
              33.0);
 }
 
+void TestRepairWindows::theStoreOffersItsKeysAndAsksBeforeLeaving()
+{
+    ScriptedMessages shown;
+    TfrmPJdepotGL store;
+    store.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&store));
+    QStringList menu;
+    for (const QAction *action : store.grid()->actions())
+        menu << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    QCOMPARE(menu, (QStringList{"配件进退货(F5)", "-", "添加配件(F2)", "修改配件(F3)", "删除配件(F4)", "-",
+                                "显示字段列表", "保存当前设置"}));
+
+    // Esc in the part window and in the receive/return dialog asks first.
+    const QList<QPair<Qt::Key, QString>> dialogs{{Qt::Key_F2, QStringLiteral("配件资料 - 新增")},
+                                                 {Qt::Key_F5, QStringLiteral("配件进 (退) 货")}};
+    for (const auto &[key, caption] : dialogs) {
+        bool opened = false;
+        whenOpens(key == Qt::Key_F2 ? "TfrmPJdepotEdit" : "TDLGpjDepotJTH", &opened, [&](QDialog *dialog) {
+            shown.answerNext(AnswerNo);
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(shown.last().text, QStringLiteral("真的要退 \"%1\" 操作界面吗？").arg(caption));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            QVERIFY(!dialog->isVisible());
+        });
+        QTest::keyClick(&store, key);
+        QVERIFY(opened);
+    }
+    QCOMPARE(shown.texts().size(), 4);
+}
+
+// The journal goes with its part: a new part given the same code and area
+// starts with its own stock alone.
+void TestRepairWindows::aDeletedPartLeavesNoHistoryToItsSuccessor()
+{
+    QVERIFY(repairs::PartStore(db(), AreaScope()).move({m_tap, false, 3, QString(), kToday}, QStringLiteral("c")).isDone());
+    {
+        ScriptedMessages shown;
+        TfrmPJdepotGL store;
+        store.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&store));
+        store.grid()->setCurrentRow(store.grid()->findRow(QStringLiteral("F_ID"), m_tap));
+        QTest::keyClick(&store, Qt::Key_F4);
+        QCOMPARE(shown.texts(), QStringList{QStringLiteral("真的要删除当前配件 \"配件T\"？")});
+        QCOMPARE(store.recordCount(), 2);
+    }
+    const int successor = addPart(db(), QStringLiteral("T"), QStringLiteral("阳光小区"), 2);
+    QVERIFY(successor > 0);
+    QStringList problems;
+    QString error;
+    QVERIFY2(repairs::StockReconciliation::check(db(), &problems, &error), qPrintable(error));
+    QCOMPARE(problems, QStringList());
+    StatisticsWindow window(RepairWindowDefs::stockStatistics());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.query();
+    const int row = window.grid()->findRow(QStringLiteral("F_ID"), successor);
+    QVERIFY(row >= 0);
+    QCOMPARE(window.grid()->value(row, QStringLiteral("F_amount")).toDouble(), 2.0);
+    QCOMPARE(window.grid()->value(row, QStringLiteral("F_enter")).toDouble(), 0.0);
+}
+
 void TestRepairWindows::stockStatisticsListEachPart()
 {
     QVERIFY(repairs::RepairRecords(db(), AreaScope()).create(repair(), {use(m_pipeA, QStringLiteral("X"), 4)}).isDone());
@@ -310,6 +490,9 @@ void TestRepairWindows::stockStatisticsListEachPart()
     window.query();
     QCOMPARE(window.recordCount(), 3);
     GridView *grid = window.grid();
+    // Quantities moved are shown as totals.
+    for (const char *field : {"F_enter", "F_out", "F_sale"})
+        QCOMPARE(grid->columns().at(grid->columnOfField(QString::fromLatin1(field))).displayFormat, dmData().TotalFormat());
     const int a = grid->findRow(QStringLiteral("F_ID"), m_pipeA);
     QCOMPARE(grid->value(a, QStringLiteral("F_code")).toString(), QStringLiteral("X"));
     QCOMPARE(grid->value(a, QStringLiteral("F_sale")).toDouble(), 4.0);

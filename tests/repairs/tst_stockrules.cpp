@@ -32,6 +32,8 @@ private slots:
     void olderPartsRowsAreFoundByTheirCode();
     void receiptsAndReturnsAreJournalled_data();
     void receiptsAndReturnsAreJournalled();
+    void aMovementWhoseJournalFailsMovesNoStock();
+    void aNewPartStartsWithNoNegativeStock();
     void changingAPartKeepsAReceiptMadeMeanwhile();
     void aCodeIsUniqueWithinItsArea_data();
     void aCodeIsUniqueWithinItsArea();
@@ -42,6 +44,7 @@ private:
     QSqlDatabase db() const { return m_db->db(); }
     RepairRecords records() const { return RepairRecords(db(), AreaScope()); }
     PartStore store() const { return PartStore(db(), AreaScope()); }
+    void refuseWrites(const QString &event, const QString &table, const QString &when);
     void failUpdatesOf(int part);
 
     std::unique_ptr<TestDatabase> m_db;
@@ -58,25 +61,31 @@ void TestStockRules::cleanup()
     m_db.reset();
 }
 
-// Makes every stock update of one part fail in the database itself.
-void TestStockRules::failUpdatesOf(int part)
+// Makes the database itself refuse a kind of write (update, insert) to a
+// table wherever the condition on the new row holds.
+void TestStockRules::refuseWrites(const QString &event, const QString &table, const QString &when)
 {
     QSqlQuery q(db());
     if (TestDatabase::engine() == db::Engine::Sqlite) {
-        QVERIFY2(q.exec(QStringLiteral("create trigger tst_fail before update on T_PJinfo when new.F_ID = %1 "
+        QVERIFY2(q.exec(QStringLiteral("create trigger tst_fail before %1 on %2 when %3 "
                                        "begin select raise(abort, 'refused by test'); end")
-                            .arg(part)),
+                            .arg(event, table, when)),
                  qPrintable(q.lastError().text()));
         return;
     }
     QVERIFY2(q.exec(QStringLiteral("create function tst_fail() returns trigger language plpgsql as $$ begin "
-                                   "if new.F_ID = %1 then raise exception 'refused by test'; end if; "
+                                   "if %1 then raise exception 'refused by test'; end if; "
                                    "return new; end $$")
-                        .arg(part)),
+                        .arg(when)),
              qPrintable(q.lastError().text()));
-    QVERIFY2(q.exec(QStringLiteral("create trigger tst_fail before update on T_PJinfo for each row "
-                                   "execute function tst_fail()")),
+    QVERIFY2(q.exec(QStringLiteral("create trigger tst_fail before %1 on %2 for each row execute function tst_fail()")
+                        .arg(event, table)),
              qPrintable(q.lastError().text()));
+}
+
+void TestStockRules::failUpdatesOf(int part)
+{
+    refuseWrites(QStringLiteral("update"), QStringLiteral("T_PJinfo"), QStringLiteral("new.F_ID = %1").arg(part));
 }
 
 void TestStockRules::aRepairUsesThePartOfItsOwnRow()
@@ -182,7 +191,8 @@ void TestStockRules::olderPartsRowsAreFoundByTheirCode_data()
     QTest::addColumn<double>("stockB");
     QTest::addColumn<bool>("deleted");
     QTest::newRow("a code of one part") << "明月小区" << false << 12.0 << -1.0 << true;
-    QTest::newRow("a shared code, the repair's area") << "明月小区" << true << 10.0 << 12.0 << true;
+    // The repair's area is no guide: a part may share it with another of that code.
+    QTest::newRow("a shared code, the repair's area") << "明月小区" << true << 10.0 << 10.0 << false;
     QTest::newRow("a shared code, another area") << "星河小区" << true << 10.0 << 10.0 << false;
 }
 
@@ -255,6 +265,27 @@ void TestStockRules::receiptsAndReturnsAreJournalled()
     QCOMPARE(q.value(6).toDate(), kToday);
 }
 
+void TestStockRules::aMovementWhoseJournalFailsMovesNoStock()
+{
+    const int part = addPart(db(), QStringLiteral("P1"), QStringLiteral("阳光小区"), 10);
+    refuseWrites(QStringLiteral("insert"), QStringLiteral("T_pjJHrec"), QStringLiteral("new.F_OperFlag = -1"));
+    const RuleOutcome o = store().move({part, true, 4, QString(), kToday}, QStringLiteral("clerk"));
+    QCOMPARE(o.message, QStringLiteral("保存失败，请检测数据库连接！"));
+    QCOMPARE(stockOf(db(), part), 10.0);
+    QCOMPARE(count(db(), QStringLiteral("T_pjJHrec")), 1);
+}
+
+void TestStockRules::aNewPartStartsWithNoNegativeStock()
+{
+    Part p = part(QStringLiteral("P1"), QStringLiteral("阳光小区"), -1);
+    const RuleOutcome refused = store().save(0, p, QStringLiteral("admin"), kToday);
+    QCOMPARE(refused.message, PartStore::negativeStockMessage());
+    QCOMPARE(refused.focus, QStringLiteral("rceAmount"));
+    QCOMPARE(count(db(), QStringLiteral("T_PJinfo")), 0);
+    p.stock = 0;
+    QVERIFY(store().save(0, p, QStringLiteral("admin"), kToday).isDone());
+}
+
 void TestStockRules::changingAPartKeepsAReceiptMadeMeanwhile()
 {
     const int part = addPart(db(), QStringLiteral("P1"), QStringLiteral("阳光小区"), 10);
@@ -303,13 +334,7 @@ void TestStockRules::aCodeIsUniqueWithinItsArea()
         return;
     }
     const int other = addPart(db(), QStringLiteral("Q9"), area, 1);
-    Part p;
-    p.code = code;
-    p.name = QStringLiteral("改");
-    p.type = QStringLiteral("水暖");
-    p.salePrice = p.purchasePrice = 1;
-    p.area = area;
-    const RuleOutcome changed = store().save(other, p, QStringLiteral("admin"), kToday);
+    const RuleOutcome changed = store().save(other, part(code, area), QStringLiteral("admin"), kToday);
     QCOMPARE(changed.isDone(), saved);
     if (!saved)
         QCOMPARE(changed.message, PartStore::duplicateCodeMessage());
@@ -323,12 +348,7 @@ void TestStockRules::reconciliationTracesEveryStock()
     QVERIFY(store().move({b, true, 1, QString(), kToday}, QStringLiteral("clerk")).isDone());
     QVERIFY(records().create(repair(), {use(a, QStringLiteral("X"), 5)}).isDone());
     // A part renamed into another code keeps its history.
-    Part renamed;
-    renamed.code = QStringLiteral("Y");
-    renamed.name = QStringLiteral("改名");
-    renamed.type = QStringLiteral("水暖");
-    renamed.salePrice = renamed.purchasePrice = 1;
-    renamed.area = QStringLiteral("明月小区");
+    const Part renamed = part(QStringLiteral("Y"), QStringLiteral("明月小区"));
     QVERIFY(store().save(b, renamed, QStringLiteral("admin"), kToday).isDone());
     QCOMPARE(collection::Reconciliation(db()).problems(), QStringList());
 

@@ -47,7 +47,8 @@ void TestStockStatistics::init()
     // 阳光小区 Z: no movement at all.
     QVERIFY(addPart(d, QStringLiteral("Z"), QStringLiteral("阳光小区"), 7, 3, 2) > 0);
     // A repair of 阳光小区 written before parts rows named their part: its
-    // code is shared, so the repair's area decides.
+    // code is shared by two parts, so it counts for neither (the repair's
+    // area is no guide, a part may have moved to another area).
     QSqlQuery q(d);
     QVERIFY(q.exec(QStringLiteral("insert into t_ZHBX(F_code,F_XQname,F_FZname) values('003','阳光小区','李四')")));
     QVERIFY(q.exec(QStringLiteral("insert into t_ZHBXdetail(F_code,F_PJcode,F_amount,F_totalprice) "
@@ -64,7 +65,7 @@ void TestStockStatistics::figuresOfEveryPart_data()
     QTest::addColumn<QString>("areaCriterion");
     QTest::addColumn<QStringList>("rows");
     // code area | stock value | received returned used | used charged, at list price | ratio
-    const QString a = QStringLiteral("X 阳光小区 | 15 90 | 10 2 4 | 25 40 | 0.625");
+    const QString a = QStringLiteral("X 阳光小区 | 15 90 | 10 2 3 | 15 30 | 0.5");
     const QString b = QStringLiteral("X 明月小区 | 4 48 | 1 0 1 | 20 20 | 1");
     const QString z = QStringLiteral("Z 阳光小区 | 7 14 | 0 0 0 | 0 0 | -");
     QTest::newRow("every part") << QString() << QStringList{b, a, z};
