@@ -155,6 +155,15 @@ QString AreaScope::clause(const QString &alias) const
            + QStringLiteral(")) or ") + withoutArea + QStringLiteral(") ");
 }
 
+BoundStatement AreaScope::areaNames() const
+{
+    BoundStatement s;
+    s.append(QStringLiteral("select F_name from T_XQinfo where (1=1) "));
+    s.append(nameClause(), binds());
+    s.append(QStringLiteral(" order by F_ID"));
+    return s;
+}
+
 QString AreaScope::nameClause(const QString &alias) const
 {
     if (!m_restricted)

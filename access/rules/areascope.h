@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/boundstatement.h"
+
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -57,6 +59,8 @@ public:
     // Condition on F_name for statements that list area names of T_XQinfo.
     // Empty when unrestricted; " and (1=0) " for a restricted operator without names.
     QString nameClause(const QString &alias = QString()) const;
+    // The names of the areas table the scope allows, in the order entered.
+    BoundStatement areaNames() const;
 
     // Whether a row of this area may be written: any area when unrestricted;
     // for a restricted operator a row without an area, or one of the names in

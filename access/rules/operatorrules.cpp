@@ -3,6 +3,7 @@
 #include "access/rules/session.h"
 #include "app/rules/dataservices.h"
 #include "app/rules/passwordcodec.h"
+#include "app/rules/recordsaver.h"
 #include "db/transactionguard.h"
 
 #include <QSqlError>
@@ -11,6 +12,7 @@
 namespace {
 
 const QString kSaveFailed = QStringLiteral("保存失败，请检测数据库连接！");
+const QString kNameTaken = QStringLiteral("操作员名称重复，请重新输入！");
 const QString kAdminUntouchable = QStringLiteral("此用户为系统默认用户，不能修改和编辑！");
 const QString kAreaListUnreadable =
     QStringLiteral("“显示 部分 小区”的小区名称列表无法识别，请按 '小区一','小区二' 的格式输入，或点“...”按钮选择！");
@@ -95,14 +97,15 @@ OperatorRules::Verdict OperatorRules::save(Mode mode, OperatorRecord *record, co
     QString areaList;
     if (record->areaFlag == 1 && !AreaScope::normaliseList(record->areaList, &areaList))
         return refuse(kAreaListUnreadable, MessInformation, QStringLiteral("edtXQname"));
-    const int existing = idOf(name);
-    if (existing > 0 && (mode == New || existing != record->id))
-        return refuse(QStringLiteral("操作员名称重复，请重新输入！"), MessInformation, QStringLiteral("cbbName"));
-
     QSqlDatabase db = dataServices().ADOcnn();
-    db::TransactionGuard guard(db);
+    // Under the operators' lock, so that of two workstations saving one name
+    // the second reads that it is taken.
+    db::TransactionGuard guard(db, QStringLiteral("OperList"));
     if (!guard.isActive())
         return refuse(kSaveFailed, MessError);
+    const int existing = idOf(name);
+    if (existing > 0 && (mode == New || existing != record->id))
+        return refuse(kNameTaken, MessInformation, QStringLiteral("cbbName"));
 
     QVariantMap values{{QStringLiteral("fName"), name},
                        {QStringLiteral("fPassword"), SavePass(record->password)},
@@ -135,6 +138,10 @@ OperatorRules::Verdict OperatorRules::save(Mode mode, OperatorRecord *record, co
         ok = DataServices::Execute(query,
                                    QStringLiteral("insert into OperLimit(F_OperName,F_lmtName) values(:name,:limit)"),
                                    {{QStringLiteral("name"), name}, {QStringLiteral("limit"), permission}});
+    }
+    if (!ok && RecordSaver::isUniqueViolation(query.lastError())) {
+        guard.rollback();
+        return refuse(kNameTaken, MessInformation, QStringLiteral("cbbName"));
     }
     if (!ok || !guard.commit()) {
         guard.rollback();

@@ -75,7 +75,8 @@ int bill(const Arguments &args, const db::DbSettings &)
         return fail(BadInput, refusal);
     fees::LedgerGeneration billing(database(), scope);
     if (!billing.prepare(request, &error))
-        return fail(DatabaseFailed, error);
+        return fail(DatabaseFailed, billing.readingsFailed() ? QStringLiteral("the previous readings cannot be read: ") + error
+                                                             : error);
     if (!billing.refusal().isEmpty())
         return fail(Refused, billing.refusal());
     if (billing.houseCount() == 0)

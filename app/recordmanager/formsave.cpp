@@ -36,7 +36,13 @@ RecordSaver::Request FormSave::request(const EditWindowDef &definition, const Re
     r.codeWidth = definition.codeWidth;
     r.codePolicy = definition.codeTaken;
     r.values = form->savedValues();
-    r.check = [&rules](QSqlDatabase db, const QVariant &rowId) { return rules.checkRow(db, rowId); };
+    // Unique values are checked again under the save's lock: a name saved by
+    // another workstation since the first check is refused, not failed.
+    r.check = [&rules, &definition, form](QSqlDatabase db, const QVariant &rowId) {
+        if (std::optional<RecordSaver::Refusal> taken = uniqueRefusal(definition, form, db, rowId))
+            return taken;
+        return rules.checkRow(db, rowId);
+    };
     r.dependents = [&rules](QSqlDatabase db, const QVariant &rowId, QString *error) {
         return rules.writeDependents(db, rowId, error);
     };
@@ -62,23 +68,34 @@ bool FormSave::checkDescribed(const EditWindowDef &definition, RecordForm *form,
             return false;
         }
     }
+    if (const std::optional<RecordSaver::Refusal> taken = uniqueRefusal(definition, form, dmData().ADOcnn(), id)) {
+        if (!taken->message.isEmpty())
+            ShowMess(taken->message, taken->kind);
+        focusInput(form, taken->column);
+        return false;
+    }
+    return true;
+}
+
+std::optional<RecordSaver::Refusal> FormSave::uniqueRefusal(const EditWindowDef &definition, const RecordForm *form,
+                                                            QSqlDatabase db, const QVariant &id)
+{
     for (const FieldDef &field : definition.fields) {
         if (!field.unique)
             continue;
         // Table and column come from the description; the values are bound.
-        const int holder = dmData().LookupInt(QStringLiteral("select F_ID from ") + definition.table
-                                                  + QStringLiteral(" where ") + field.column
-                                                  + QStringLiteral(" = :value and F_ID <> :id"),
-                                              {{QStringLiteral(":value"), form->value(field.column)},
-                                               {QStringLiteral(":id"), id.isNull() ? qint64(-1) : id.toLongLong()}});
-        if (holder <= 0)
+        QSqlQuery holder(db);
+        if (!DataServices::Execute(holder,
+                                   QStringLiteral("select F_ID from ") + definition.table + QStringLiteral(" where ")
+                                       + field.column + QStringLiteral(" = :value and F_ID <> :id"),
+                                   {{QStringLiteral(":value"), form->value(field.column)},
+                                    {QStringLiteral(":id"), id.isNull() ? qint64(-1) : id.toLongLong()}}))
+            continue;   // the save itself reports a database that does not answer
+        if (!holder.next())
             continue;
-        if (!field.uniqueMessage.isEmpty())
-            ShowMess(field.uniqueMessage, field.uniqueMessageKind);
-        focusInput(form, field.column);
-        return false;
+        return RecordSaver::Refusal{field.uniqueMessage, field.uniqueMessageKind, field.column};
     }
-    return true;
+    return std::nullopt;
 }
 
 std::optional<QVariant> FormSave::run(const EditWindowDef &definition, RecordForm *form, const QVariant &id,
@@ -101,11 +118,13 @@ std::optional<QVariant> FormSave::run(const EditWindowDef &definition, RecordFor
             form->setValue(codeColumn, result.code);
         return result.id;
     case RecordSaver::Status::CodeTaken:
-        ShowMess(definition.codeTakenMessage, MessInformation);
+        ShowMess(definition.codeTakenMessage.isEmpty() ? WriteRefusals::codeTaken() : definition.codeTakenMessage,
+                 MessInformation);
         focusInput(form, codeColumn);
         return std::nullopt;
     case RecordSaver::Status::Refused:
-        ShowMess(result.refusal.message, result.refusal.kind);
+        if (!result.refusal.message.isEmpty())
+            ShowMess(result.refusal.message, result.refusal.kind);
         focusInput(form, result.refusal.column);
         return std::nullopt;
     case RecordSaver::Status::Gone:

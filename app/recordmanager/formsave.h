@@ -73,6 +73,9 @@ public:
     // ones not held by another row (id: the row changed, null for a new one).
     // Shows the field's message, focuses its input and returns false.
     static bool checkDescribed(const EditWindowDef &definition, RecordForm *form, const QVariant &id);
+    // The first unique field whose value another row holds, as a refusal.
+    static std::optional<RecordSaver::Refusal> uniqueRefusal(const EditWindowDef &definition, const RecordForm *form,
+                                                             QSqlDatabase db, const QVariant &id);
 
     // Focuses the input of a column and selects its text.
     static void focusInput(RecordForm *form, const QString &column);

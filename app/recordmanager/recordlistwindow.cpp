@@ -1,5 +1,6 @@
 #include "app/recordmanager/recordlistwindow.h"
 
+#include "access/rules/session.h"
 #include "app/datamodule.h"
 #include "app/formplacement.h"
 #include "app/grid/gridconfig.h"
@@ -73,6 +74,11 @@ QString RecordListWindow::valueListColumn() const
 
 void RecordListWindow::FillValueList()
 {
+    fillValues(false);
+}
+
+void RecordListWindow::fillValues(bool opening)
+{
     if (!m_values)
         return;
     const ValueListDef::Kind kind = m_def.valueList.kinds.value(m_values->kind());
@@ -84,7 +90,9 @@ void RecordListWindow::FillValueList()
         return;
     }
     // The rows the list itself may show, with the operator's area condition.
-    const BoundStatement s = ValueListQuery::build(tableStatement(), valueListColumn());
+    const BoundStatement s = opening && kind.areasAtOpening
+                                 ? Session::current().areaScope().areaNames()
+                                 : ValueListQuery::build(tableStatement(), valueListColumn());
     QSqlQuery query = dmData().Query();
     QStringList values;
     if (dmData().OpenQuery(query, s.sql, s.binds)) {
@@ -99,7 +107,7 @@ void RecordListWindow::openWindow()
     if (!m_def.gridKey.isEmpty())
         LoadGridConfig(grid(), m_def.gridKey);
     applyDisplayFormats();
-    FillValueList();
+    fillValues(true);
     RefreshList();
 }
 

@@ -56,6 +56,8 @@ protected:
 private:
     void runEditWindow(int mode);
     void addValueList();
+    // opening: the first fill, which may take its rows elsewhere (areasAtOpening).
+    void fillValues(bool opening);
     QString valueListColumn() const;
 
     ListWindowDef m_def;

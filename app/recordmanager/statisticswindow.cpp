@@ -157,6 +157,7 @@ void StatisticsWindow::buildPages(QWidget *host)
         pageView->setColumns(page.columns);
         pageView->setGridKey(page.gridKey);
         pageView->setSortMode(m_def.sortMode);
+        pageView->setDescendingFirst(m_def.sortDescendingFirst);
         if (i > 0)
             pageView->setRecordSet(records);
         m_pageGrids << pageView;

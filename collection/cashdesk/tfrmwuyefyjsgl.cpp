@@ -341,7 +341,7 @@ bool TfrmWuyeFYjsgl::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusIn) {
         if (watched == m_area) {
             const QSignalBlocker block(m_area);
-            const BoundStatement s = CashDeskLists::areaNames(Session::current().areaScope());
+            const BoundStatement s = Session::current().areaScope().areaNames();
             dmData().FillCombo(s.sql, s.binds, m_area);
         } else if (watched == m_feeName) {
             const QSignalBlocker block(m_feeName);

@@ -54,7 +54,7 @@ ListWindowDef PrepaymentWindowDefs::listWindow()
                  FilterDef::dateBound(FilterDef::DateTo, QStringLiteral("dtpToDate"), QStringLiteral("至"),
                                       QStringLiteral("F_SFdate"), true)};
 
-    d.valueList.kinds = {{QStringLiteral("小区名称"), QStringLiteral("F_XQname")},
+    d.valueList.kinds = {{QStringLiteral("小区名称"), QStringLiteral("F_XQname"), {}, true},
                          {QStringLiteral("业主姓名"), QStringLiteral("F_FZname")},
                          {QStringLiteral("经 手 人"), QStringLiteral("F_empName")},
                          {QStringLiteral("类    型"), QStringLiteral("F_operFlag"),

@@ -111,6 +111,7 @@ StatisticsWindowDef query(const char *className, const char *caption, const char
     d.exportTitle = QString::fromUtf8(exportTitle);
     d.orderBy = QString::fromLatin1(kOrder);
     d.sortMode = GridView::SortMode::AnyButMemo;
+    d.sortDescendingFirst = true;
     d.multiSelect = true;
     d.toolbarEnabledAtStart = true;
     d.criteriaPerRow = 4;

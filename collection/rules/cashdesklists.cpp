@@ -5,14 +5,6 @@
 
 namespace collection {
 
-BoundStatement CashDeskLists::areaNames(const AreaScope &scope)
-{
-    BoundStatement s;
-    s.append(QStringLiteral("select F_name from T_XQinfo where (1=1) "));
-    s.append(scope.nameClause(), scope.binds());
-    return s;
-}
-
 BoundStatement CashDeskLists::feeNames()
 {
     return {QStringLiteral("select distinct F_name from T_FYinfo where F_name <> '' order by F_name "), {}};

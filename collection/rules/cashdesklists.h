@@ -8,15 +8,14 @@
 
 namespace collection {
 
-// The statements behind the cashier's desk: the areas an operator may choose,
-// the households found in an area, and a household's unpaid fee records,
+// The statements behind the cashier's desk (its areas are the scope's
+// areaNames()): the households found in an area, and a household's unpaid
+// fee records,
 // all of them, those due in one month, or those of a fee item.
 class CashDeskLists {
 public:
     enum class FeeFilter { All = 0, Month = 1, FeeName = 2 };
 
-    // The area names of the drop-down, restricted to the operator's areas.
-    static BoundStatement areaNames(const AreaScope &scope);
     // The fee-item names of the fee-name filter.
     static BoundStatement feeNames();
     // Households whose area name contains the area text and, when search is

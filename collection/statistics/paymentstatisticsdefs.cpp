@@ -67,6 +67,7 @@ fees::FeeCrossTable::Request paidRecords(const StatisticsQuery &q)
 StatisticsWindowDef PaymentStatisticsDefs::detail()
 {
     StatisticsWindowDef d = statistics("TfrmZHJFdetailTJ", "住户交费明细统计", "T_wyFKrec");
+    d.sortDescendingFirst = true;
     d.selectSql = QStringLiteral("select * from T_wyFKrec Where (COALESCE(F_code,'') <> '') ");
     d.orderBy = QStringLiteral("Order By F_ID");
     d.gridKey = QStringLiteral("ZHJFdetailTJ");

@@ -84,7 +84,8 @@ void TDLGwyfySCedit::confirm()
     QString error;
     if (!m_generation.prepare(r, &error)) {
         qCWarning(lcLedger).noquote() << "reading the houses of" << r.area << "failed:" << error;
-        ShowMess(kOpenFailed, MessError);
+        ShowMess(m_generation.readingsFailed() ? fees::LedgerGeneration::readingsFailedMessage() : kOpenFailed,
+                 MessError);
         return;
     }
     if (!m_generation.refusal().isEmpty()) {

@@ -8,6 +8,7 @@ BoundStatement FeeItemList::statement(const QString &kind, const AreaScope &scop
     s.sql = QStringLiteral("select F_name from T_FYinfo where F_SFtype = :kind ");
     s.binds.insert(QStringLiteral(":kind"), kind);
     s.append(scope.clause(), scope.binds());
+    s.append(QStringLiteral(" order by F_code"));
     return s;
 }
 

@@ -12,7 +12,8 @@ namespace fees {
 // items without an area, as the fee item window itself lists them.
 class FeeItemList {
 public:
-    // Their names as F_name; the caller appends its ordering.
+    // Their names as F_name, in the order of their codes, so that every
+    // engine opens on the same first item.
     static BoundStatement statement(const QString &kind, const AreaScope &scope);
 };
 

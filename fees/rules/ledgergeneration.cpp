@@ -39,6 +39,7 @@ bool LedgerGeneration::prepare(const LedgerRequest &request, QString *error)
     m_rows.clear();
     m_total = Money();
     m_refusal.clear();
+    m_readingsFailed = false;
     if (!requestRefusal(m_request).isEmpty())
         return true;
 
@@ -60,6 +61,8 @@ bool LedgerGeneration::prepare(const LedgerRequest &request, QString *error)
         q.bindValue(QStringLiteral(":kind"), m_request.fee.kind);
         q.bindValue(QStringLiteral(":name"), m_request.fee.name);
         if (!q.exec()) {
+            // Billing on with 0 for every house would charge each its whole meter.
+            m_readingsFailed = true;
             if (error)
                 *error = q.lastError().text();
             return false;

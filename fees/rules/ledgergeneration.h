@@ -36,8 +36,16 @@ public:
     static QString requestRefusal(const LedgerRequest &request);
 
     // Reads the houses and makes the rows. False, with the database's text,
-    // when a query failed; nothing is made then.
+    // when a query failed; nothing is made then. A house that was never read
+    // starts from 0.
     bool prepare(const LedgerRequest &request, QString *error = nullptr);
+    // After a failed prepare: whether it was the previous readings that could
+    // not be read (rather than the houses), and what to tell the user.
+    bool readingsFailed() const { return m_readingsFailed; }
+    static QString readingsFailedMessage()
+    {
+        return QStringLiteral("读取各房屋的上次读数失败，没有生成任何记录，请检查数据连接！");
+    }
 
     // Why nothing was made although the houses were read: an amount due
     // beyond the largest amount ("房间 … 的应交费用超出范围…"); empty otherwise.
@@ -65,6 +73,7 @@ private:
     QList<QVariantMap> m_rows;
     Money m_total;
     QString m_refusal;
+    bool m_readingsFailed = false;
 };
 
 }  // namespace fees

@@ -47,6 +47,10 @@ QString paidChangeRefusal()
 }
 QString paidRechooseRefusal() { return QStringLiteral("该公摊费用记录已有住户交费，不能重新选择公摊表！"); }
 QString paidSplitRefusal() { return QStringLiteral("该公摊费用记录已有住户交费，不能重新分摊！"); }
+QString shareOutOfScopeRefusal(const QString &area, const QString &building, const QString &room)
+{
+    return QStringLiteral("%1 %2 幢 %3 房间不在您的管理范围内，不能为其分摊费用！").arg(area, building, room);
+}
 QString saveFailedMessage() { return QStringLiteral("保存失败，请检测数据库连接！"); }
 QString deleteFailedMessage() { return QStringLiteral("操作失败，请检查连接..."); }
 
@@ -172,6 +176,12 @@ RuleOutcome save(QSqlDatabase db, SharedFeeRecord &record, const QVariant &id, P
         outOfRange = FeeFigures::refusal(shares, FeeFigures::recordColumns());
     if (!outOfRange.isEmpty())
         return RuleOutcome::refused(outOfRange, 0);
+    // A restricted operator bills only the households of his areas.
+    for (int row = 0; row < shares.rowCount() && scope.isRestricted(); ++row) {
+        const auto text = [&](const char *column) { return shares.value(row, QString::fromLatin1(column)).toString(); };
+        if (!scope.allows(text("F_XQname")))
+            return RuleOutcome::refused(shareOutOfScopeRefusal(text("F_XQname"), text("F_LDcode"), text("F_FZcode")), 0);
+    }
 
     RecordSaver::Request request;
     request.table = kTable;
@@ -238,6 +248,7 @@ RuleOutcome save(QSqlDatabase db, SharedFeeRecord &record, const QVariant &id, P
     case RecordSaver::Status::Refused:
         return RuleOutcome::refused(result.refusal.message, result.refusal.kind, result.refusal.column);
     case RecordSaver::Status::CodeTaken:
+        return RuleOutcome::refused(WriteRefusals::codeTaken(), 0, kSerial);
     case RecordSaver::Status::Gone:
     case RecordSaver::Status::Failed:
         break;

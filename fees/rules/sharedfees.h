@@ -56,6 +56,8 @@ QString paidDeleteRefusal();
 QString paidChangeRefusal();
 QString paidRechooseRefusal();
 QString paidSplitRefusal();
+// A share of a house outside the operator's areas (kind 0).
+QString shareOutOfScopeRefusal(const QString &area, const QString &building, const QString &room);
 QString saveFailedMessage();        // "保存失败，请检测数据库连接！"
 QString deleteFailedMessage();      // "操作失败，请检查连接..."
 
@@ -95,7 +97,8 @@ void stampShares(PendingBatch &shares, const SharedFeeRecord &record, const Curr
 // next free one (record.serial then holds it). A changed record with a paid
 // share is refused. On success the batch holds the rows as stored and the
 // outcome's id is the record's F_ID; otherwise nothing is written.
-// An area outside the operator's areas is refused too.
+// An area outside the operator's areas is refused too, the record's or a
+// share's house's.
 RuleOutcome save(QSqlDatabase db, SharedFeeRecord &record, const QVariant &id, PendingBatch &shares,
                  const CurrentFee &fee, const AreaScope &scope = AreaScope());
 

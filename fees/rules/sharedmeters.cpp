@@ -96,7 +96,8 @@ BoundStatement houseOffer(QSqlDatabase db, const HouseFilter &filter, const QSet
     s.append(scope.clause(), scope.binds());
     ClauseBuilder where(QStringLiteral("house"));
     if (filter.occupiedOnly)
-        where.addCondition(QStringLiteral(" and COALESCE(F_curStatus,'') <> :unsold "),
+        // A house without a status is no household's either.
+        where.addCondition(QStringLiteral(" and F_curStatus <> :unsold "),
                            {{QStringLiteral(":unsold"), estate::HouseStatus::unsold()}});
     if (!filter.area.trimmed().isEmpty())
         where.addLike(QStringLiteral("F_XQname"), ClauseBuilder::Match::Contains, filter.area);

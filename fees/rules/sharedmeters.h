@@ -57,7 +57,7 @@ QSet<int> housesIn(const PendingBatch &households);
 // are not yet in the meter's list (by house, not by room code: room 101
 // repeats in every building), narrowed by its filters.
 struct HouseFilter {
-    bool occupiedOnly = false;  // "只显示有住户房间": no unsold houses
+    bool occupiedOnly = false;  // "只显示有住户房间": houses with a status other than unsold
     QString area;               // contained in the area name
     QString building;           // contained in the building number
 };

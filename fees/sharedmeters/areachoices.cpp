@@ -8,9 +8,7 @@
 void fillAreaChoices(QComboBox *areas)
 {
     const QString typed = areas->currentText();
-    const Session &session = Session::current();
-    dmData().FillCombo(QStringLiteral("select F_name from T_XQinfo where (1=1) ") + session.areaNameScopeClause()
-                           + QStringLiteral(" order by F_ID"),
-                       session.areaScope().binds(), areas);
+    const BoundStatement names = Session::current().areaScope().areaNames();
+    dmData().FillCombo(names.sql, names.binds, areas);
     areas->setCurrentText(typed);
 }

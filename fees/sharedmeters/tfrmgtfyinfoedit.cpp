@@ -3,6 +3,7 @@
 #include "access/rules/session.h"
 #include "app/datamodule.h"
 #include "app/formplacement.h"
+#include "app/grid/gridcelldelegate.h"
 #include "app/grid/gridview.h"
 #include "app/grid/pendingbatchmodel.h"
 #include "app/recordmanager/editwindowframe.h"
@@ -37,7 +38,7 @@ EditWindowDef TfrmGTFYinfoEdit::definition()
          KeepOnNew},
         {QStringLiteral("F_memo1"), QStringLiteral("备    注："), QStringLiteral("Memo1"), Editor::Memo},
     };
-    e.focusAfterAdd = QStringLiteral("F_code");
+    e.focusAfterAdd = QStringLiteral("F_name");
     return e;
 }
 
@@ -52,6 +53,9 @@ TfrmGTFYinfoEdit::TfrmGTFYinfoEdit(RecordListWindow *list)
                             [this] { chooseHouseholds(); });
     m_households->addButton(QStringLiteral("btnDelete"), QStringLiteral("删除"),
                             QKeySequence(QStringLiteral("Ctrl+D")), [this] { removeHousehold(); });
+    // The room column's button opens the chooser too.
+    qobject_cast<GridCellDelegate *>(m_households->grid()->itemDelegate())
+        ->setCellButton(QStringLiteral("F_FZcode"), [this](const QModelIndex &) { chooseHouseholds(); });
     m_households->setMinimumHeight(180);
     frame()->addBody(m_households, 1);
     resize(520, 560);

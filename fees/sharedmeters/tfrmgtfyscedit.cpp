@@ -266,6 +266,9 @@ bool TfrmGTFYscEdit::takeMeter(const QVariantMap &meter, const QList<QVariantMap
 
 void TfrmGTFYscEdit::removeShare()
 {
+    // The save would refuse it: say so now, while the share is still listed.
+    if (refusedAsPaid(SharedFees::paidChangeRefusal()))
+        return;
     m_shares->removeCurrentRow([this](int row) {
         return QStringLiteral("真的要删除当前房间编号为 \"") + shares().value(row, QStringLiteral("F_FZcode")).toString()
                + QStringLiteral("\"的分摊信息吗？");

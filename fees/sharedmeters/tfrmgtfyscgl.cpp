@@ -136,8 +136,7 @@ void TfrmGTFYscgl::fillItems()
 {
     QStringList names;
     QSqlQuery query = dmData().Query();
-    BoundStatement items = fees::FeeItemList::statement(kUsage, Session::current().areaScope());
-    items.append(QStringLiteral(" order by F_code"));
+    const BoundStatement items = fees::FeeItemList::statement(kUsage, Session::current().areaScope());
     if (dmData().OpenQuery(query, items.sql, items.binds)) {
         while (query.next())
             names << query.value(0).toString();

@@ -15,8 +15,10 @@
 #include "app/rules/passwordcodec.h"
 #include "dbtestmain.h"
 #include "operatorfixture.h"
+#include "otherclient.h"
 #include "scriptedmessages.h"
 #include "testdatabase.h"
+#include "typing.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -61,13 +63,6 @@ void type(TFrmLimitGl &dialog, const QString &name, const QString &password, con
     dialog.findChild<QComboBox *>(QStringLiteral("cbbName"))->setEditText(name);
     dialog.findChild<QLineEdit *>(QStringLiteral("edtPassWord"))->setText(password);
     dialog.findChild<QLineEdit *>(QStringLiteral("edtRepPass"))->setText(repetition);
-}
-
-// Chinese text cannot go through keyClicks: one key event per character.
-void typeInto(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
 QString storedAreaList(const QString &name)
@@ -152,6 +147,7 @@ private slots:
     void dialogRefusals_data();
     void dialogRefusals();
     void newOperatorsOneAfterAnother();
+    void aNameSavedMeanwhileIsTaken();
     void operatorAndPermissionsAreWrittenTogether();
     void superUserIsProtectedAndAloneChangesOthers();
     void typedAreaListIsReadOrRefused_data();
@@ -296,6 +292,22 @@ void TestOperators::newOperatorsOneAfterAnother()
     QCOMPARE(count(QStringLiteral("select count(*) from OperList where F_Name in ('甲', '乙') and F_XQname = ''")), 2);
 }
 
+// Another workstation saves the same name first: this save waits for its
+// lock and then reads the name as taken.
+void TestOperators::aNameSavedMeanwhileIsTaken()
+{
+    const auto other = OtherClient::winsTheLock(m_fixture->settings(), QStringLiteral("OperList"), [](QSqlDatabase db) {
+        QSqlQuery q(db);
+        return q.exec(QStringLiteral("insert into OperList(F_Name, F_PassWord) values('丙', '')"));
+    });
+    OperatorRecord record;
+    record.name = QStringLiteral("丙");
+    const OperatorRules::Verdict verdict = OperatorRules::save(OperatorRules::New, &record, QString());
+    QVERIFY(!verdict.ok);
+    QCOMPARE(verdict.message, QStringLiteral("操作员名称重复，请重新输入！"));
+    QCOMPARE(count(QStringLiteral("select count(*) from OperList where F_Name = '丙'")), 1);
+}
+
 void TestOperators::operatorAndPermissionsAreWrittenTogether()
 {
     refuseWrites(QStringLiteral("OperLimit"), QStringLiteral("insert"));
@@ -372,7 +384,7 @@ void TestOperators::typedAreaListIsReadOrRefused()
     auto *areas = dialog.findChild<QLineEdit *>(QStringLiteral("edtXQname"));
     QVERIFY(areas->isVisible());
     areas->setFocus();
-    typeInto(areas, typed);
+    typeText(areas, typed);
     QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("btnSave")), Qt::LeftButton);
     QCOMPARE(storedAreaList(QStringLiteral("冯二")), stored);
     if (stored == QLatin1String("<none>")) {

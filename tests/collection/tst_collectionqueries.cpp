@@ -21,6 +21,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSqlQuery>
@@ -353,6 +354,14 @@ void TestCollectionQueries::arrearsSumTheUnpaidRecordsOfEachHousehold()
     QCOMPARE(grid->value(first, QStringLiteral("F_amount")).toDouble(), 11.0);
     grid->setCurrentRow(first);
     QCOMPARE(ids(w->detailGrid()->grid()), (QList<int>{m_fees.at(0), m_fees.at(1)}));
+    // Here a first click on a title puts the largest first.
+    const int total = grid->columnOfField(QStringLiteral("F_totalPrice"));
+    QHeaderView *titles = grid->horizontalHeader();
+    grid->scrollTo(grid->model()->index(0, total));
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(total) + titles->sectionSize(total) / 2, titles->height() / 2));
+    QCOMPARE(grid->sortMarker(total), Qt::DescendingOrder);
+    QVERIFY(grid->value(0, QStringLiteral("F_totalPrice")).toDouble() > grid->value(1, QStringLiteral("F_totalPrice")).toDouble());
     // The criteria narrow the households' totals and their records alike.
     set(w.get(), QStringLiteral("cbbSFname"), QStringLiteral("水"));
     arrears->query();

@@ -152,7 +152,13 @@ void TestPrepaymentWindows::theValueListAndTheDatesNarrowTheList()
     move(100, false, lastYear);
     move(50, false);
     move(20, true);
+    addArea(QStringLiteral("星河小区"));
     Window w;
+    // At opening the areas come from the areas table, afterwards from the movements.
+    ValueListPanel *areas = w.window.valueList();
+    QCOMPARE(areas->values(), (QStringList{"阳光小区", "星河小区"}));
+    areas->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    QCOMPARE(areas->values(), QStringList{"阳光小区"});
     // The dates are ticked at opening: this month's movements only.
     QCOMPARE(w.amounts(), (QList<double>{50, -20}));
     w.window.filterBar()->dateBound(QStringLiteral("dtpFromDate"))->setTicked(false);

@@ -268,7 +268,7 @@ bool Workstation::redate()
 bool Workstation::pay()
 {
     const QString action = QStringLiteral("pay");
-    const BoundStatement areaNames = collection::CashDeskLists::areaNames(m_scope);
+    const BoundStatement areaNames = m_scope.areaNames();
     const QStringList areas = column(areaNames.sql, areaNames.binds);
     if (areas.isEmpty())
         return false;

@@ -87,21 +87,29 @@ inline int addMeter(const QString &code, const QString &name, const QString &fee
 
 // Refuses an insert into a table of a row with the given room code, as a
 // database refuses a row in the middle of a write.
-inline void refuseInsertOfRoom(const QString &table, const QString &room)
+// Makes the database refuse a write (insert, update or delete) of the
+// given room's rows of a table, as a database would refuse a row in the
+// middle of a batch.
+inline void refuseRoom(const QString &table, const QString &room, const QString &event = QStringLiteral("insert"))
 {
+    const QString row = event == QLatin1String("delete") ? QStringLiteral("old") : QStringLiteral("new");
     if (db::Dialect::of(QSqlDatabase::database()).isSqlite()) {
-        run(QStringLiteral("create trigger refuse_room before insert on %1 when new.F_FZcode = '%2' "
+        run(QStringLiteral("create trigger refuse_room before %1 on %2 when %3.F_FZcode = '%4' "
                            "begin select raise(abort, 'refused'); end")
-                .arg(table, room));
+                .arg(event, table, row, room));
         return;
     }
     run(QStringLiteral("create or replace function refuse_room() returns trigger as $$ begin "
-                       "if new.F_FZcode = '%1' then raise exception 'refused'; end if; return new; end $$ "
+                       "if %1.F_FZcode = '%2' then raise exception 'refused'; end if; return %1; end $$ "
                        "language plpgsql")
-            .arg(room));
-    run(QStringLiteral("create trigger refuse_room before insert on %1 for each row execute function "
-                       "refuse_room()")
-            .arg(table));
+            .arg(row, room));
+    run(QStringLiteral("create trigger refuse_room before %1 on %2 for each row execute function refuse_room()")
+            .arg(event, table));
+}
+
+inline void refuseInsertOfRoom(const QString &table, const QString &room)
+{
+    refuseRoom(table, room);
 }
 
 inline void dropRefusal(const QString &table)

@@ -9,6 +9,7 @@
 #include "fees/rules/feeitemrenamecascade.h"
 #include "fees/feeitems/tfrmfyinfoedit.h"
 #include "fees/feeitems/tfrmfyinfogl.h"
+#include "otherclient.h"
 #include "scriptedmessages.h"
 
 #include <QCheckBox>
@@ -79,6 +80,7 @@ private slots:
     void newItemsWithContinuousAdd();
     void codeTakenByAnotherClient();
     void duplicateNamesAreRefused();
+    void aNameSavedMeanwhileIsRefusedByName();
     void renameCarriesTheNameAlong();
     void newItemLeavesRecordsWithoutNameAlone();
     void failedRenameLeavesEverything();
@@ -276,6 +278,28 @@ void TestFeeItems::duplicateNamesAreRefused()
     });
     click(&w.window, "tbEdit");
     QCOMPARE(messages.count(), 0);
+}
+
+// Another workstation saves the same name after this window checked it:
+// the save, waiting for that workstation's lock, reads the name as taken.
+void TestFeeItems::aNameSavedMeanwhileIsRefusedByName()
+{
+    ScriptedMessages messages;
+    Window w;
+    std::unique_ptr<OtherClient> other;
+    whenModal([&](QWidget *modal) {
+        line(modal, "edtName")->setText(QStringLiteral("水费"));
+        other = OtherClient::winsTheLock(m_db->settings(), QStringLiteral("T_FYinfo"), [](QSqlDatabase db) {
+            QSqlQuery q(db);
+            return q.exec(QStringLiteral("insert into T_FYinfo (F_code, F_name) values ('009', '水费')"));
+        });
+        click(modal, "Button1");
+        QVERIFY(modal->isVisible());
+        click(modal, "Button2");
+    });
+    click(&w.window, "tbNew");
+    QCOMPARE(messages.texts(), QStringList{TfrmFYinfoEdit::kDuplicateName});
+    QCOMPARE(column(QStringLiteral("select F_code from T_FYinfo where F_name = '水费'")), QStringList{"009"});
 }
 
 void TestFeeItems::renameCarriesTheNameAlong()

@@ -43,8 +43,10 @@ private slots:
     void aRecordPaidMeanwhileStopsTheBatch();
     void theListShowsTheChosenItemUnderItsFilters();
     void previousReadingIsTheHighestEverStored();
+    void billingWithoutThePreviousReadingsMakesNothing();
     void housesAreFoundByPickerOrRoomCode();
     void readingsAreSavedUnroundedAndKeepTheirItem();
+    void aReadingWithoutAHouseIsStoredAsNoHouse();
     void updatesAndDeletesCheckTheStoredRecordsArea();
 
 private:
@@ -289,6 +291,32 @@ void TestPayableFeeRules::billingMakesOneRowAHouse()
     QCOMPARE(q.value(1).toDouble(), due);   // stored as computed, not rounded to cents
     QCOMPARE(q.value(2).toInt(), 0);
     QCOMPARE(q.value(3).toInt(), 0);
+}
+
+// A house never read starts from 0; readings that cannot be read stop the
+// billing before anything joins a batch.
+void TestPayableFeeRules::billingWithoutThePreviousReadingsMakesNothing()
+{
+    const int read = addHouse(QStringLiteral("阳光小区"), QStringLiteral("101"), QStringLiteral("已入住"));
+    const int neverRead = addHouse(QStringLiteral("阳光小区"), QStringLiteral("102"), QStringLiteral("已入住"));
+    addRecord({{QStringLiteral("F_mainID"), read}, {QStringLiteral("F_SFtype"), m_water.kind},
+               {QStringLiteral("F_SFname"), m_water.name}, {QStringLiteral("F_Eamount"), 321.5}});
+    const QDate today(2026, 12, 13);
+    const LedgerRequest request{QStringLiteral("阳光小区"), today, today.addMonths(1), m_water, today};
+    LedgerGeneration generation(db(), AreaScope());
+    QVERIFY(generation.prepare(request));
+    QCOMPARE(generation.houseCount(), 2);
+    for (const QVariantMap &row : generation.rows())
+        QCOMPARE(row.value(QStringLiteral("F_Bamount")).toDouble(), row.value(QStringLiteral("F_mainID")) == neverRead ? 0.0 : 321.5);
+
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("alter table T_wyFYrec rename to T_wyFYrec_away")));
+    QString error;
+    QVERIFY(!generation.prepare(request, &error));
+    QVERIFY(generation.readingsFailed());
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(generation.houseCount(), 0);
+    QVERIFY(q.exec(QStringLiteral("alter table T_wyFYrec_away rename to T_wyFYrec")));
 }
 
 void TestPayableFeeRules::billingDatesAreCalendarMonths_data()
@@ -652,6 +680,17 @@ void TestPayableFeeRules::updatesAndDeletesCheckTheStoredRecordsArea()
     QCOMPARE(PayableFees::remove(db(), id, AreaScope::restrictedTo({QStringLiteral("阳光小区")})).message,
              WriteRefusals::areaOutOfScopeOnDelete());
     QCOMPARE(count(QStringLiteral("F_totalPrice = 10")), 1);
+}
+
+// No house chosen: the record is kept, marked as of no house.
+void TestPayableFeeRules::aReadingWithoutAHouseIsStoredAsNoHouse()
+{
+    MeterReading reading = MeterReading::blank(m_water, QDate(2026, 12, 13), QStringLiteral("admin"));
+    reading.current = 12;
+    reading.amount = 12;
+    const RuleOutcome saved = MeterReadings(db(), AreaScope()).insert(m_water, reading, QStringLiteral("admin"));
+    QVERIFY2(saved.isDone(), qPrintable(saved.message));
+    QCOMPARE(count(QStringLiteral("F_mainID = -1")), 1);
 }
 
 VEL_DB_TEST_MAIN(TestPayableFeeRules)

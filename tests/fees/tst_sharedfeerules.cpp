@@ -36,6 +36,8 @@ private slots:
     void meterChecksRefuseBeforeAnythingIsWritten_data();
     void meterChecksRefuseBeforeAnythingIsWritten();
     void deletingAMeterTakesItsHouseholdsOnly();
+    void aRefusedHouseholdRowUndoesTheWhole_data();
+    void aRefusedHouseholdRowUndoesTheWhole();
     void recordAndSharesAreWrittenTogetherOrNotAtAll();
     void takenSerialIsReplacedAndTheSharesFollow();
     void paidShareKeepsTheRecordAsItIs();
@@ -269,6 +271,47 @@ void TestSharedFeeRules::deletingAMeterTakesItsHouseholdsOnly()
     QCOMPARE(count(PayableFees::kTable), 1);
 }
 
+void TestSharedFeeRules::aRefusedHouseholdRowUndoesTheWhole_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("a meter saved with its households") << "save meter";
+    QTest::newRow("a meter deleted with its households") << "delete meter";
+    QTest::newRow("a shared fee deleted with its shares") << "delete fee";
+}
+
+// The database refuses the household row of room 102 in the middle of the
+// write: the meter or the fee stays as it was, with all its rows.
+void TestSharedFeeRules::aRefusedHouseholdRowUndoesTheWhole()
+{
+    QFETCH(QString, write);
+    SharedFeeRecord record;
+    PendingBatch shares = newRecordShares(&record);
+    QVERIFY(SharedFees::save(db(), record, QVariant(), shares, m_water).isDone());
+    RuleOutcome outcome;
+    if (write == QLatin1String("save meter")) {
+        PendingBatch households(SharedMeters::kHouseholdTable);
+        QVERIFY(SharedMeters::loadHouseholds(db(), QString(), households));
+        for (int i : {0, 1})
+            households.appendRow(SharedMeters::householdOf({{QStringLiteral("F_ID"), m_houses.at(i)},
+                                                            {QStringLiteral("F_code"), i ? QStringLiteral("102")
+                                                                                          : QStringLiteral("101")}}));
+        refuseRoom(QStringLiteral("T_GTdetail"), QStringLiteral("102"));
+        outcome = SharedMeters::save(db(), {QStringLiteral("GT02"), QStringLiteral("二号表"), kWater, 0, kSunny, {}},
+                                     QVariant(), households);
+    } else if (write == QLatin1String("delete meter")) {
+        refuseRoom(QStringLiteral("T_GTdetail"), QStringLiteral("102"), QStringLiteral("delete"));
+        outcome = SharedMeters::remove(db(), QStringLiteral("GT01"));
+    } else {
+        refuseRoom(PayableFees::kTable, QStringLiteral("102"), QStringLiteral("delete"));
+        outcome = SharedFees::remove(db(), record.serial);
+    }
+    QCOMPARE(outcome.status, RuleOutcome::Failed);
+    QCOMPARE(count(QStringLiteral("T_GTinfo")), 1);
+    QCOMPARE(count(QStringLiteral("T_GTdetail")), 3);
+    QCOMPARE(count(SharedFees::kTable), 1);
+    QCOMPARE(count(PayableFees::kTable), 3);
+}
+
 void TestSharedFeeRules::recordAndSharesAreWrittenTogetherOrNotAtAll()
 {
     SharedFeeRecord record;
@@ -412,6 +455,17 @@ void TestSharedFeeRules::savesStayWithinTheOperatorsAreas()
 
     record.area = kSunny;
     QVERIFY(SharedFees::save(db(), record, QVariant(), shares, m_water, sunnyOnly).isDone());
+
+    // A household of the meter lives in another area: no share is billed to it.
+    QSqlQuery q(db());
+    QVERIFY(q.exec(QStringLiteral("update T_GTdetail set F_XQname = '月亮小区' where F_mainID = %1").arg(m_houses.at(2))));
+    SharedFeeRecord another;
+    PendingBatch moonShare = newRecordShares(&another);
+    const RuleOutcome refused = SharedFees::save(db(), another, QVariant(), moonShare, m_water, sunnyOnly);
+    QCOMPARE(refused.message, SharedFees::shareOutOfScopeRefusal(QStringLiteral("月亮小区"), QStringLiteral("2"),
+                                                                 QStringLiteral("101")));
+    QCOMPARE(count(SharedFees::kTable), 1);
+    QCOMPARE(count(PayableFees::kTable), 3);
 }
 
 VEL_DB_TEST_MAIN(TestSharedFeeRules)

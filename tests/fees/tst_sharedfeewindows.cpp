@@ -237,6 +237,9 @@ void TestSharedFeeWindows::aPaidShareKeepsTheRecord()
             }
         });
         click(editor, "btnEdit");
+        editor->shareList()->grid()->setCurrentRow(1);
+        click(editor, "btnDelete");
+        QCOMPARE(editor->shares().rowCount(), 3);
         editor->findChild<NumberEdit *>(QStringLiteral("ceTotalPrice"))->setValue(90);
         click(editor, "Button1");
         QVERIFY(editor->isVisible());
@@ -244,7 +247,7 @@ void TestSharedFeeWindows::aPaidShareKeepsTheRecord()
     click(&w.window, "tbEdit");
     QVERIFY(!chooserOpened);
     QCOMPARE(messages.texts(), (QStringList{fees::SharedFees::paidSplitRefusal(), fees::SharedFees::paidRechooseRefusal(),
-                                            fees::SharedFees::paidChangeRefusal()}));
+                                            fees::SharedFees::paidChangeRefusal(), fees::SharedFees::paidChangeRefusal()}));
     for (const MessageRequest &shown : messages.shown())
         QCOMPARE(shown.kind, 0);
     QCOMPARE(text(QStringLiteral("select F_totalPrice from T_wyGTrec")).toDouble(), 100.0);

@@ -1,5 +1,6 @@
 #include "../estate/estatesession.h"
 #include "app/datamodule.h"
+#include "app/grid/gridcelldelegate.h"
 #include "app/grid/gridview.h"
 #include "app/recordmanager/detailgrid.h"
 #include "app/rules/pendingbatch.h"
@@ -62,6 +63,9 @@ private slots:
     void householdsFollowTheMeter();
     void chooserOffersTheSameRoomOfAnotherBuilding();
     void householdsTakeTheCodeAsSaved();
+    void occupiedOnlyOffersHousesWithAStatus();
+    void continuousAddGoesOnAtTheName();
+    void theRoomColumnsButtonOpensTheChooser();
     void checksRefuseWithTheirMessages_data();
     void checksRefuseWithTheirMessages();
     void cancelDropsHouseholdChanges();
@@ -78,6 +82,18 @@ private:
         }
         GridView *households() const { return window.detailGrid()->grid(); }
     };
+
+    // The meter edit window in its mode, with the inputs as that mode fills them.
+    static void open(TfrmGTFYinfoEdit &editor, RecordEditWindow::Mode mode)
+    {
+        editor.ApplyMode(mode);
+        editor.LoadFields(mode == RecordEditWindow::EditMode);
+    }
+    static void showEditor(TfrmGTFYinfoEdit &editor)
+    {
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    }
 
     std::unique_ptr<TestDatabase> m_db;
     std::unique_ptr<EstateSession> m_session;
@@ -117,8 +133,7 @@ void TestSharedMeterWindows::chooserOffersTheSameRoomOfAnotherBuilding()
 {
     Window w;
     TfrmGTFYinfoEdit editor(&w.window);
-    editor.ApplyMode(RecordEditWindow::NewMode);
-    editor.LoadFields(false);
+    open(editor, RecordEditWindow::NewMode);
     QCOMPARE(editor.households().rowCount(), 0);
 
     QStringList before, after;
@@ -162,8 +177,7 @@ void TestSharedMeterWindows::householdsTakeTheCodeAsSaved()
     ScriptedMessages messages;
     Window w;
     TfrmGTFYinfoEdit editor(&w.window);
-    editor.ApplyMode(RecordEditWindow::NewMode);
-    editor.LoadFields(false);
+    open(editor, RecordEditWindow::NewMode);
     // A household added while the code box still held a first try.
     auto *code = editor.findChild<QLineEdit *>(QStringLiteral("edtCode"));
     code->setText(QStringLiteral("GT0"));
@@ -181,6 +195,54 @@ void TestSharedMeterWindows::householdsTakeTheCodeAsSaved()
     // The list shows the new meter with its household.
     QCOMPARE(w.window.currentValue(QStringLiteral("F_code")).toString(), QStringLiteral("GT03"));
     QCOMPARE(column(w.households(), QStringLiteral("F_FZname")), QStringList{"业主2-101"});
+}
+
+void TestSharedMeterWindows::occupiedOnlyOffersHousesWithAStatus()
+{
+    QSqlQuery q;
+    QVERIFY(q.exec(QStringLiteral("update T_FCinfo set F_curStatus = NULL where F_ID = %1").arg(m_houses.at(1))));
+    QVERIFY(q.exec(QStringLiteral("update T_FCinfo set F_curStatus = '未销售' where F_ID = %1").arg(m_houses.at(2))));
+    Window w;
+    TfrmGTFYinfoEdit editor(&w.window);
+    open(editor, RecordEditWindow::NewMode);
+    QStringList offered;
+    whenModal([&](QDialog *modal) {
+        modal->findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+        click(modal, "btnQuery");
+        offered = column(qobject_cast<TDLGgtcltXZ *>(modal)->grid(), QStringLiteral("F_ID"));
+    });
+    click(&editor, "btnAdd");
+    QCOMPARE(offered, QStringList{QString::number(m_houses.at(0))});
+}
+
+void TestSharedMeterWindows::continuousAddGoesOnAtTheName()
+{
+    ScriptedMessages messages;
+    Window w;
+    TfrmGTFYinfoEdit editor(&w.window);
+    open(editor, RecordEditWindow::NewMode);
+    showEditor(editor);
+    editor.findChild<QLineEdit *>(QStringLiteral("edtCode"))->setText(QStringLiteral("GT05"));
+    editor.findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(QStringLiteral("五号表"));
+    editor.findChild<QCheckBox *>(QStringLiteral("CheckBox1"))->setChecked(true);
+    QVERIFY(editor.save());
+    QCOMPARE(messages.count(), 0);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(editor.focusWidget(), editor.findChild<QLineEdit *>(QStringLiteral("edtName")));
+}
+
+void TestSharedMeterWindows::theRoomColumnsButtonOpensTheChooser()
+{
+    Window w;
+    TfrmGTFYinfoEdit editor(&w.window);
+    open(editor, RecordEditWindow::EditMode);
+    showEditor(editor);
+    GridView *grid = editor.householdList()->grid();
+    const QRect cell = grid->visualRect(grid->model()->index(0, grid->columnOfField(QStringLiteral("F_FZcode"))));
+    bool opened = false;
+    whenModal([&](QDialog *modal) { opened = qobject_cast<TDLGgtcltXZ *>(modal) != nullptr; });
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, GridCellDelegate::buttonRect(cell).center());
+    QVERIFY(opened);
 }
 
 void TestSharedMeterWindows::checksRefuseWithTheirMessages_data()
@@ -207,8 +269,7 @@ void TestSharedMeterWindows::checksRefuseWithTheirMessages()
     Window w;
     TfrmGTFYinfoEdit editor(&w.window);
     editor.show();
-    editor.ApplyMode(RecordEditWindow::NewMode);
-    editor.LoadFields(false);
+    open(editor, RecordEditWindow::NewMode);
     editor.findChild<QLineEdit *>(QStringLiteral("edtCode"))->setText(code);
     editor.findChild<QLineEdit *>(QStringLiteral("edtName"))->setText(name);
     QVERIFY(!editor.save());

@@ -17,6 +17,7 @@
 #include "fees/payablefees/tfrmwyfyscgl.h"
 #include "fees/rules/ledgergeneration.h"
 #include "scriptedmessages.h"
+#include "sharedfeefixture.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -61,9 +62,9 @@ int rowCount(const QString &sql)
     return q.value(0).toInt();
 }
 
-void addItem(const QString &name, const QString &kind, double price)
+void addItem(const QString &code, const QString &name, const QString &kind, double price)
 {
-    QVERIFY(insertRow(QStringLiteral("T_FYinfo"), {{QStringLiteral("F_code"), name},
+    QVERIFY(insertRow(QStringLiteral("T_FYinfo"), {{QStringLiteral("F_code"), code},
                                                    {QStringLiteral("F_name"), name},
                                                    {QStringLiteral("F_SFtype"), kind},
                                                    {QStringLiteral("F_SFprice"), price}})
@@ -94,31 +95,6 @@ int addRecord(const QString &room, const QString &item = kWater, const QVariantM
     return insertRow(QStringLiteral("T_wyFYrec"), v);
 }
 
-// Refuses an insert into T_wyFYrec of the given room, as a database would
-// refuse a row in the middle of a batch.
-void refuseInsertOfRoom(const QString &room)
-{
-    if (db::Dialect::of(QSqlDatabase::database()).isSqlite()) {
-        run(QStringLiteral("create trigger refuse_room before insert on T_wyFYrec when new.F_FZcode = '%1' "
-                           "begin select raise(abort, 'refused'); end")
-                .arg(room));
-        return;
-    }
-    run(QStringLiteral("create or replace function refuse_room() returns trigger as $$ begin "
-                       "if new.F_FZcode = '%1' then raise exception 'refused'; end if; return new; end $$ "
-                       "language plpgsql")
-            .arg(room));
-    run(QStringLiteral("create trigger refuse_room before insert on T_wyFYrec for each row execute function "
-                       "refuse_room()"));
-}
-
-void dropRefusal()
-{
-    if (db::Dialect::of(QSqlDatabase::database()).isSqlite())
-        run(QStringLiteral("drop trigger refuse_room"));
-    else
-        run(QStringLiteral("drop trigger refuse_room on T_wyFYrec"));
-}
 
 }  // namespace
 
@@ -134,6 +110,7 @@ private slots:
 
     void kindAndItemChooseTheListAndCaption();
     void itemListHoldsTheItemsOfHisAreas();
+    void itemsAreListedInCodeOrder();
     void filtersNarrowTheList_data();
     void filtersNarrowTheList();
     void gridEditingKeepsUsageAndAmountInStep();
@@ -231,9 +208,9 @@ void TestPayableFeeWindow::init()
 {
     m_db = std::make_unique<TestDatabase>();
     QVERIFY(m_db->isValid());
-    addItem(kWater, kUsage, 2);
-    addItem(kPower, kUsage, 0.5);
-    addItem(kService, kArea, 1.5);
+    addItem(QStringLiteral("002"), kWater, kUsage, 2);
+    addItem(QStringLiteral("003"), kPower, kUsage, 0.5);
+    addItem(QStringLiteral("004"), kService, kArea, 1.5);
 }
 
 void TestPayableFeeWindow::cleanup()
@@ -300,6 +277,16 @@ void TestPayableFeeWindow::itemListHoldsTheItemsOfHisAreas()
     QStringList expected{kWater, kPower, kSunny + kWater};
     expected.sort();
     QCOMPARE(items, expected);
+}
+
+// The first item, chosen on opening, is the same on every engine.
+void TestPayableFeeWindow::itemsAreListedInCodeOrder()
+{
+    addItem(QStringLiteral("001"), QStringLiteral("燃气费"), kUsage, 3);
+    m_session = std::make_unique<EstateSession>();
+    Window w;
+    QCOMPARE(w.window.findChild<ValueListPanel *>()->values(), (QStringList{"燃气费", kWater, kPower}));
+    QCOMPARE(w.window.currentFee().name, QStringLiteral("燃气费"));
 }
 
 void TestPayableFeeWindow::filtersNarrowTheList_data()
@@ -514,7 +501,7 @@ void TestPayableFeeWindow::refusedRowLeavesTheWholeBatchPending()
     for (int i = 1; i <= 520; ++i)
         addHouse(kSunny, QStringLiteral("1"), QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')));
     QVERIFY(db.commit());
-    refuseInsertOfRoom(QStringLiteral("R500"));
+    sharedfeefixture::refuseInsertOfRoom(fees::PayableFees::kTable, QStringLiteral("R500"));
     ScriptedMessages messages;
     Window w;
     w.billArea(kSunny);
@@ -530,7 +517,7 @@ void TestPayableFeeWindow::refusedRowLeavesTheWholeBatchPending()
     QCOMPARE(w.window.grid()->rowCount(), 520);
 
     // The batch kept every row: written whole once the database takes it.
-    dropRefusal();
+    sharedfeefixture::dropRefusal(fees::PayableFees::kTable);
     w.action(QStringLiteral("actSaveEdit"))->trigger();
     QCOMPARE(rowCount(QStringLiteral("select count(*) from T_wyFYrec")), 520);
     QVERIFY(!w.window.batchEditing()->isEditing());

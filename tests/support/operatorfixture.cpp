@@ -28,6 +28,11 @@ OperatorFixture::~OperatorFixture()
     Session::current().clear();
 }
 
+db::DbSettings OperatorFixture::settings() const
+{
+    return m_db->settings();
+}
+
 bool OperatorFixture::databaseIsValid() const
 {
     return m_db->isValid();

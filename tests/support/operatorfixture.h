@@ -1,5 +1,7 @@
 #pragma once
 
+#include "db/dbsettings.h"
+
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,8 @@ public:
     OperatorFixture &operator=(const OperatorFixture &) = delete;
 
     bool databaseIsValid() const;
+    // The test database's connection settings, for another client.
+    db::DbSettings settings() const;
     bool configLoaded() const { return m_configLoaded; }
 
     AppConfig *config() const { return m_config.get(); }

@@ -2,6 +2,7 @@
 
 #include "db/connection.h"
 #include "db/dialect.h"
+#include "db/transactionguard.h"
 
 #include <QSqlQuery>
 #include <QThread>
@@ -35,6 +36,25 @@ void OtherClient::join()
 {
     if (m_thread.joinable())
         m_thread.join();
+}
+
+std::unique_ptr<OtherClient> OtherClient::winsTheLock(const db::DbSettings &settings, const QString &lockKey,
+                                                      std::function<bool(QSqlDatabase)> write)
+{
+    auto written = std::make_shared<std::atomic<bool>>(false);
+    auto client = std::make_unique<OtherClient>(settings, [lockKey, write, written](QSqlDatabase db) {
+        db::TransactionGuard guard(db, lockKey);
+        if (!guard.isActive() || !write(db)) {
+            qWarning("the other client's write failed");
+            return;
+        }
+        *written = true;
+        waitUntilSomeoneWaits(db);
+        guard.commit();
+    });
+    while (!*written && !client->isFinished())
+        QThread::msleep(5);
+    return client;
 }
 
 bool OtherClient::waitUntilSomeoneWaits(QSqlDatabase observer)

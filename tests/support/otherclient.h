@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 
 // Another client of the test database: work run on a connection of its own,
@@ -21,6 +22,12 @@ public:
 
     bool isFinished() const { return m_finished; }
     void join();
+
+    // Another workstation that wins a race: it takes the lock, makes its
+    // write and commits only once some client waits for that lock. Returns
+    // once the write is made (or failed, with the warning in the log).
+    static std::unique_ptr<OtherClient> winsTheLock(const db::DbSettings &settings, const QString &lockKey,
+                                                    std::function<bool(QSqlDatabase)> write);
 
     // Waits until some client of the database waits for a lock (PostgreSQL,
     // up to ten seconds; false when none ever did). SQLite cannot tell: it

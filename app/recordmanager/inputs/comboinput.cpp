@@ -60,10 +60,8 @@ void ComboInput::fill()
         dmData().FillCombo(field().source, m_combo);
         break;
     case Editor::Area: {
-        const Session &session = Session::current();
-        dmData().FillCombo(QStringLiteral("select F_name from T_XQinfo where (1=1) ") + session.areaNameScopeClause()
-                               + QStringLiteral(" order by F_ID"),
-                           session.areaScope().binds(), m_combo);
+        const BoundStatement areas = Session::current().areaScope().areaNames();
+        dmData().FillCombo(areas.sql, areas.binds, m_combo);
         break;
     }
     default:
