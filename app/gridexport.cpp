@@ -9,6 +9,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -204,6 +205,23 @@ bool writeCsv(const GridSnapshot &grid, const QString &path, QString *error)
     return true;
 }
 
+// The user's earlier export folders beyond the newest few go once they are a
+// day old: the spreadsheet program has long read them.
+void pruneExportFolders(const QString &newest)
+{
+    constexpr int kKept = 5;
+    const QFileInfo made(newest);
+    QFileInfoList folders = made.absoluteDir().entryInfoList({QStringLiteral("velmora-export-*")},
+                                                             QDir::Dirs | QDir::NoDotAndDotDot, QDir::Time);
+    const QDateTime dayAgo = QDateTime::currentDateTime().addDays(-1);
+    for (int i = kKept; i < folders.size(); ++i) {
+        const QFileInfo &old = folders.at(i);
+        if (old.ownerId() == made.ownerId() && !old.isSymLink() && old.lastModified() < dayAgo
+            && old.absoluteFilePath() != made.absoluteFilePath())
+            QDir(old.absoluteFilePath()).removeRecursively();
+    }
+}
+
 // Each export gets a new folder of its own under the temporary folder, with a
 // name nobody can guess beforehand and room for its owner only: a file or link
 // another user put in the temporary folder is never written through. The
@@ -217,6 +235,7 @@ QString exportFolder(QString *error)
         return QString();
     }
     dir.setAutoRemove(false);
+    pruneExportFolders(dir.path());
     return dir.path();
 }
 

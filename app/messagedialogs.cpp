@@ -11,6 +11,16 @@ namespace {
 
 // Shows the request in a QMessageBox; Escape or the close box count as "no".
 class DialogPresenter : public MessagePresenter {
+    static int askYesNo(QMessageBox &box, QMessageBox::StandardButton preselected)
+    {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
+        box.setDefaultButton(preselected);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? AnswerYes : AnswerNo;
+    }
+
 public:
     int present(const MessageRequest &request) override
     {
@@ -23,14 +33,14 @@ public:
             box.setEscapeButton(QMessageBox::Cancel);
             return box.exec() == QMessageBox::Ok ? AnswerYes : AnswerNo;
         }
+        if (request.buttons == MessageRequest::Buttons::WarningYesNo) {
+            box.setIcon(QMessageBox::Warning);
+            return askYesNo(box, QMessageBox::No);
+        }
         switch (request.kind) {
         case MessQuestion:
             box.setIcon(QMessageBox::Question);
-            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
-            box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
-            box.setEscapeButton(QMessageBox::No);
-            return box.exec() == QMessageBox::Yes ? AnswerYes : AnswerNo;
+            return askYesNo(box, QMessageBox::Yes);
         case MessWarning:
             box.setIcon(QMessageBox::Warning);
             break;

@@ -63,8 +63,8 @@ const QList<Command> &commands()
         {"backup", {QStringLiteral("backup [--to FOLDER] [--json]"), list({"--to"}), list({"--json"})},
          Login::Operator, "104", cli::backup}, // 数据备份恢复
         {"restore",
-         {QStringLiteral("restore FILE --access-code CODE [--end-sessions]"), list({"--access-code"}),
-          list({"--end-sessions"})},
+         {QStringLiteral("restore FILE --access-code CODE --accept-data-loss [--end-sessions]"),
+          list({"--access-code"}), list({"--accept-data-loss", "--end-sessions"})},
          Login::Operator, "104", cli::restore},
         {"export", {QStringLiteral("export WINDOW --out FILE.xlsx|FILE.pdf"), list({"--out"}), {}}, Login::InClient, "",
          cli::exportList},

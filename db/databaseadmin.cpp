@@ -241,6 +241,31 @@ bool DatabaseAdmin::drop(QString *error) const
                               error);
 }
 
+bool DatabaseAdmin::databasesStartingWith(const QString &prefix, QList<ServerDatabase> *found, QString *error) const
+{
+    if (m_settings.engine != Engine::Postgres)
+        return fail(error, QStringLiteral("only a database server has databases"));
+    return withMaintenanceDb(m_settings, error, [&](QSqlDatabase &db) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("select d.datname, exists (select 1 from pg_stat_activity a where a.datname = d.datname) "
+                                 "from pg_database d where left(d.datname, :n) = :prefix order by d.datname"));
+        q.bindValue(QStringLiteral(":n"), int(prefix.size()));
+        q.bindValue(QStringLiteral(":prefix"), prefix);
+        if (!q.exec())
+            return fail(error, q.lastError().text());
+        while (q.next())
+            found->append({q.value(0).toString(), q.value(1).toBool()});
+        return true;
+    });
+}
+
+bool DatabaseAdmin::dropUnused(const QString &name, QString *error) const
+{
+    if (m_settings.engine != Engine::Postgres)
+        return fail(error, QStringLiteral("only a database server has databases"));
+    return runOnMaintenanceDb(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(quoteIdentifier(name)), error);
+}
+
 bool DatabaseAdmin::copyFrom(const DbSettings &source, QString *error) const
 {
     if (m_settings.engine == Engine::Sqlite) {

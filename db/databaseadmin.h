@@ -2,13 +2,15 @@
 
 #include "db/dbsettings.h"
 
+#include <QList>
 #include <QString>
 
 namespace db {
 
-// Creating, finding and setting aside whole databases, for the setup tool and
-// the tests. On PostgreSQL these work through the server's "postgres" database
-// with the configured login, which needs the right to create databases.
+// Creating, finding and setting aside whole databases, for the setup tool,
+// the restore and the tests. On PostgreSQL these work through the server's
+// "postgres" database with the configured login, which needs the right to
+// create databases.
 class DatabaseAdmin {
 public:
     explicit DatabaseAdmin(const DbSettings &settings) : m_settings(settings) {}
@@ -25,6 +27,16 @@ public:
     bool moveAside(QString *newName, QString *error) const;
     // Removes a database for good, for the tests and throwaway copies.
     bool drop(QString *error) const;
+    // PostgreSQL: the databases on the server whose names start with prefix,
+    // each with whether a session uses it now, in name order.
+    struct ServerDatabase {
+        QString name;
+        bool inUse = false;
+    };
+    bool databasesStartingWith(const QString &prefix, QList<ServerDatabase> *found, QString *error) const;
+    // PostgreSQL: drops a database of the server that no session uses; one in
+    // use is refused, never pulled away from its client.
+    bool dropUnused(const QString &name, QString *error) const;
     // Creates a database as a copy of another one on the same server (PostgreSQL
     // TEMPLATE, SQLite file copy), for the tests and for throwaway copies.
     bool copyFrom(const DbSettings &source, QString *error) const;

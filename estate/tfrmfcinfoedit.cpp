@@ -4,6 +4,7 @@
 #include "app/rules/messages.h"
 #include "app/recordmanager/editwindowframe.h"
 #include "app/recordmanager/inputs/textlimit.h"
+#include "app/recordmanager/keypreview.h"
 #include "app/recordmanager/recordform.h"
 #include "estate/rules/emptydate.h"
 #include "estate/rules/houserules.h"
@@ -17,10 +18,13 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 using estate::HouseMode;
@@ -104,6 +108,58 @@ TfrmFCinfoEdit::TfrmFCinfoEdit(TfrmFCinfoGL *list)
     connect(contractDate, &QDateEdit::dateChanged, this, [this] { m_contractDateTouched = true; });
     connect(m_frame->okButton(), &QPushButton::clicked, this, &TfrmFCinfoEdit::save);
     connect(m_frame, &EditWindowFrame::navigated, this, [this] { LoadFields(true); });
+    // Installed after the frame's keys, so it sees Enter first.
+    new KeyPreview(this, [this](QKeyEvent *event) { return moveOn(event); });
+}
+
+bool TfrmFCinfoEdit::moveOn(QKeyEvent *event)
+{
+    const bool tab = event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier;
+    QWidget *focus = focusWidget();
+    if ((!tab && !KeyPreview::isEnter(event)) || !focus)
+        return false;
+    if (!tab && (qobject_cast<QPlainTextEdit *>(focus) || qobject_cast<QTextEdit *>(focus)))
+        return false;   // Enter stays inside a memo
+    // The house, then the contract page with the sex, then the move-in date
+    // and the resident page.
+    QList<QPair<QWidget *, int>> stops;
+    const auto add = [&stops](const RecordForm *form, int page) {
+        for (const FieldDef &f : form->fields())
+            stops.append({form->input(f.column), page});
+    };
+    add(m_house, -1);
+    add(m_contract, 0);
+    stops.append({m_sex, 0});
+    stops.append({m_moveIn, 1});
+    add(m_resident, 1);
+    int at = -1;
+    for (int i = 0; i < stops.size() && at < 0; ++i)
+        if (stops.at(i).first && (stops.at(i).first == focus || stops.at(i).first->isAncestorOf(focus)))
+            at = i;
+    if (at < 0)
+        return false;
+    // An input made of several (a date with its tick box) takes the focus in its first part.
+    const auto focusable = [](QWidget *input) -> QWidget * {
+        if (!input || !input->isEnabled())
+            return nullptr;
+        if (input->focusPolicy() & Qt::TabFocus)
+            return input;
+        for (QWidget *part : input->findChildren<QWidget *>())
+            if (part->isEnabled() && (part->focusPolicy() & Qt::TabFocus))
+                return part;
+        return nullptr;
+    };
+    for (int i = at + 1; i < stops.size(); ++i) {
+        QWidget *next = focusable(stops.at(i).first);
+        if (!next)
+            continue;
+        if (stops.at(i).second >= 0)
+            m_pages->setCurrentIndex(stops.at(i).second);
+        next->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    m_frame->okButton()->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 TfrmFCinfoEdit::~TfrmFCinfoEdit() = default;

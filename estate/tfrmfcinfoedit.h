@@ -8,6 +8,7 @@
 
 class EditWindowFrame;
 class QComboBox;
+class QKeyEvent;
 class QTabWidget;
 class RecordForm;
 class TfrmFCinfoGL;
@@ -38,6 +39,8 @@ public:
 
 private:
     void lockInputs();
+    // Enter and Tab: the next input as the pages show them, turning the page.
+    bool moveOn(QKeyEvent *event);
 
     TfrmFCinfoGL *m_list;
     estate::HouseMode m_mode = estate::HouseMode::New;

@@ -2,6 +2,8 @@
 
 #include "app/grid/pendingbatchmodel.h"
 #include "app/gridprint.h"
+#include "app/recordmanager/keypreview.h"
+#include "app/recordmanager/statuspanels.h"
 #include "app/rules/dataservices.h"
 #include "app/rules/messages.h"
 #include "maintenance/rules/codelists.h"
@@ -16,6 +18,8 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -93,11 +97,27 @@ TFrmCodeMan::TFrmCodeMan(QWidget *parent) : QDialog(parent), m_batch(QStringLite
             editEntries();
     });
 
+    auto *status = new StatusPanels(this);
+    status->setPanelText(4, StatusPanels::companyLabel() + QStringLiteral("  "));
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(toolBar);
     layout->addWidget(m_tabs);
     layout->addWidget(m_grid, 1);
+    layout->addWidget(status);
+
+    // Enter takes the typed entry and goes on to the next cell, the first
+    // of the next row after the last column; elsewhere to the next input.
+    new KeyPreview(this, [this](QKeyEvent *event) {
+        if (!KeyPreview::isEnter(event))
+            return false;
+        if (m_grid->hasFocus() || m_grid->isAncestorOf(focusWidget())) {
+            moveToNextCell();
+            return true;
+        }
+        return KeyPreview::enterMovesFocus(this, event);
+    });
 
     connect(m_tabs, &QTabWidget::currentChanged, this, &TFrmCodeMan::showType);
     resize(520, 420);
@@ -237,6 +257,29 @@ void TFrmCodeMan::printList()
     for (int row = 0; row < m_batch.rowCount(); ++row)
         snapshot.rows << QList<QVariant>{m_batch.value(row, QStringLiteral("F_name"))};
     PrintGrid(snapshot, m_gridCaption + QStringLiteral("设置"), 1, QStringLiteral("date"), QString());
+}
+
+void TFrmCodeMan::moveToNextCell()
+{
+    const QModelIndex at = m_grid->currentIndex();
+    QAbstractItemModel *model = m_grid->model();
+    if (!at.isValid() || model->columnCount() == 0) {
+        m_grid->setFocus();
+        return;
+    }
+    int row = at.row();
+    int column = at.column();
+    do {
+        if (++column >= model->columnCount()) {
+            column = 0;
+            row = std::min(row + 1, model->rowCount() - 1);
+        }
+    } while (m_grid->isColumnHidden(column) && column != at.column());
+    // Leaving the cell takes what was typed into it, even when the next
+    // cell is the same one (a one-column list's last row).
+    m_grid->setCurrentIndex(QModelIndex());
+    m_grid->setCurrentIndex(model->index(row, column));
+    m_grid->setFocus();
 }
 
 void TFrmCodeMan::keyPressEvent(QKeyEvent *event)

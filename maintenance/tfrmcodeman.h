@@ -40,6 +40,7 @@ protected:
 
 private:
     void setEditing(bool editing);
+    void moveToNextCell();
     QAction *addButton(const QString &name, const QString &text);
 
     QTabWidget *m_tabs;

@@ -188,9 +188,10 @@ void TFrmDataBack::recover()
         setWindowTitle(QStringLiteral("数据备份及恢复"));
     };
 
-    const QString file = m_chooseFile(folder());
+    // The dialog opens where the backup folder lies, its directory part.
+    const QString file = m_chooseFile(folder().isEmpty() ? QString() : QFileInfo(folder()).absolutePath());
     if (file.isEmpty()
-        || ShowMess(QStringLiteral("此操作将使上次备份以来的所有数据丢失，是否继续？"), MessQuestion) != AnswerYes) {
+        || ShowMess(RestoreAccess::dataLossQuestion(), MessQuestion) != AnswerYes) {
         finish();
         return;
     }
@@ -200,6 +201,8 @@ void TFrmDataBack::recover()
         settings.sqliteFile = dmData().ADOcnn().databaseName();
     const QString safetyFolder = folder().isEmpty() ? QFileInfo(file).absolutePath() : folder();
     DatabaseRestore restore(settings, safetyFolder);
+    if (m_config)
+        restore.setKeptCopies(m_config->keptRestoreCopies());
 
     QString reason;
     bool usable = false;

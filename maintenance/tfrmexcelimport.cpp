@@ -225,9 +225,7 @@ QWidget *TfrmExcelImport::resultPage()
     m_resultGrid = new GridView(page);
     m_resultGrid->setObjectName(QStringLiteral("dbgResult"));
     m_resultGrid->setRecordSet(m_resultModel);
-    m_resultGrid->gridModel()->setEditable(true);
-    m_resultGrid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                  | QAbstractItemView::AnyKeyPressed);
+    m_resultGrid->setTypedInto(true);
     // Rows are chosen on the fixed column at the left, with CTRL or SHIFT for more.
     m_resultGrid->verticalHeader()->show();
     m_resultGrid->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -417,12 +415,23 @@ void TfrmExcelImport::buildResult()
                         m_mapping.value(r, QStringLiteral("F_FieldName")).toString(),
                         m_mapping.value(r, QStringLiteral("F_Field")).toString().trimmed()});
     m_import.setMapping(entries);
+    setBusy(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_import.buildResult(m_sheet, &m_result);
+    m_import.buildResult(m_sheet, &m_result, [this](int done, int total) { showProgress(done, total); });
     m_resultModel->reload();
     // The grid starts on its first row with no row chosen yet.
     m_resultGrid->selectionModel()->clearSelection();
     QApplication::restoreOverrideCursor();
+    setBusy(false);
+}
+
+void TfrmExcelImport::showProgress(int done, int total)
+{
+    m_progress->setRange(0, qMax(1, total));
+    m_progress->setValue(done);
+    // Painted at once: no event loop runs here, so no other window's timer
+    // can query the database in the middle of the work (or its transaction).
+    m_progress->repaint();
 }
 
 void TfrmExcelImport::setBusy(bool busy)
@@ -441,10 +450,8 @@ void TfrmExcelImport::writeResult()
     m_progress->setRange(0, qMax(1, m_result.rowCount()));
     m_progress->setValue(0);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TableImport::Outcome out = m_import.write(m_result, [this](int done, int) {
-        m_progress->setValue(done);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    const TableImport::Outcome out =
+        m_import.write(m_result, [this](int done, int total) { showProgress(done, total); });
     QApplication::restoreOverrideCursor();
     setBusy(false);
     switch (out.outcome.status) {

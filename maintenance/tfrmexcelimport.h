@@ -58,6 +58,7 @@ private:
     void buildResult();
     void writeResult();
     void setBusy(bool busy);
+    void showProgress(int done, int total);
     QList<int> selectedResultRows() const;
 
     QString m_table;

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -231,7 +232,7 @@ void TFrmConnGl::install()
     const AppConfig config = withInputs();
     Installer::Outcome outcome = Installer(config).install(false);
     if (outcome.status == Installer::Status::AlreadyExists) {
-        if (ShowMess(SetupMessages::kDatabaseExists, MessQuestion) != AnswerYes)
+        if (!AskWarningYesNo(QStringLiteral("系统提示"), SetupMessages::kDatabaseExists))
             return;
         outcome = Installer(config).install(true);
     }
@@ -297,11 +298,20 @@ void TFrmConnGl::createLogin()
 
 void TFrmConnGl::closeTool()
 {
-    if (m_startClient->isChecked()) {
-        const QString client = ProgramFolders::ofRunningProgram().siblingProgram(QStringLiteral("velmora"));
-        m_startProgram(client, {QStringLiteral("--config"), m_configPath});
-    }
+    if (m_startClient->isChecked())
+        m_startProgram(mainProgram(m_config.mainApp()), {QStringLiteral("--config"), m_configPath});
     accept();
+}
+
+QString TFrmConnGl::mainProgram(const QString &named)
+{
+    // A Windows name such as "Velmora.exe" stands for the program of that name here.
+    QString name = named.trimmed();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        name.chop(4);
+    const ProgramFolders folders = ProgramFolders::ofRunningProgram();
+    const QString program = folders.siblingProgram(name);
+    return QFileInfo(program).isExecutable() ? program : folders.siblingProgram(name.toLower());
 }
 
 void TFrmConnGl::keyPressEvent(QKeyEvent *event)

@@ -35,12 +35,13 @@ public slots:
     void install();         // "安装"
     void upgradeDatabase(); // "升级"
     void createLogin();     // "创建登录"
-    void closeTool();       // "关闭"
+    void closeTool();       // "关闭": starts the program setup/MainApp names, when ticked
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    static QString mainProgram(const QString &named);
     void showConfig();
     void engineChanged();
     bool postgres() const;

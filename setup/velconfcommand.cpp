@@ -33,7 +33,8 @@ QString VelconfCommand::usage()
         "  --configure      write the given connection settings into Config.ini\n"
         "                   (the password in its stored form) and keep the rest of the file\n"
         "  --password-stdin with --configure: read the password as one line from standard\n"
-        "                   input (a pipe or a file), so that it never shows in the process list\n"
+        "                   input (a pipe or a file), so that it never shows in the process list;\n"
+        "                   blanks around a password are dropped, as in the setup window\n"
         "  --password TEXT  with --configure: the password on the command line, where other\n"
         "                   users of the machine can read it\n"
         "  --sslmode MODE   with --configure: disable, allow, prefer (default), require,\n"
@@ -147,15 +148,16 @@ int VelconfCommand::writeConnection(const QString &path, const QCommandLineParse
     }
     IniFile &ini = settings.ini();
     // An empty line is an empty password, which is allowed.
+    // Blanks around a password are dropped, as the setup window drops them.
     if (passwordFromInput)
-        ini.setValue(QStringLiteral("DBConn"), QStringLiteral("password"), SavePass(password));
+        ini.setValue(QStringLiteral("DBConn"), QStringLiteral("password"), SavePass(password.trimmed()));
     for (const QCommandLineOption &key : keys) {
         if (!parser.isSet(key))
             continue;
         const QString name = key.names().constFirst();
         const QString value = parser.value(key).trimmed();
         if (name == QLatin1String("password")) {
-            ini.setValue(QStringLiteral("DBConn"), name, SavePass(parser.value(key)));
+            ini.setValue(QStringLiteral("DBConn"), name, SavePass(value));
         } else if (name == QLatin1String("database")) {
             ini.setValue(QStringLiteral("DBConn"), QStringLiteral("dataBase"), value);
         } else if (name == QLatin1String("sslmode")) {

@@ -1,6 +1,7 @@
 // velctl restore: a backup file in the place of the database, with the
-// safety of the backup window (checked first, a safety copy, the switch-over
-// only when complete).
+// access code and the safety of the backup window (checked first, a safety
+// copy, the switch-over only when complete); --accept-data-loss answers the
+// window's question whether every change since the backup may be lost.
 
 #include "app/cli/commandline.h"
 #include "app/cli/commands.h"
@@ -22,6 +23,10 @@ int restore(const Arguments &args, const db::DbSettings &settings)
     // The backup window's access code, asked besides the operator's permission.
     if (!RestoreAccess::accepts(args.text(QStringLiteral("--access-code"))))
         return fail(NotAllowed, RestoreAccess::refusal());
+    // The window's question, answered on the command line.
+    if (!args.has(QStringLiteral("--accept-data-loss")))
+        return fail(Refused, RestoreAccess::dataLossQuestion()
+                                 + QStringLiteral(" (--accept-data-loss: every change since the backup is lost)"));
     const QString file = args.words().first();
     // The safety copy goes where the backups go.
     QString folder;
@@ -32,9 +37,12 @@ int restore(const Arguments &args, const db::DbSettings &settings)
     }
     // The restore works on connections of its own; this one must not hold the database.
     QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+    AppConfig config(AppConfig::locate(args.all()));
+    config.load();   // a file that cannot be read keeps the defaults
     if (folder.isEmpty())
-        folder = AppConfig(AppConfig::locate(args.all())).backupFolder();
+        folder = config.backupFolder();
     DatabaseRestore restore(settings, folder);
+    restore.setKeptCopies(config.keptRestoreCopies());
     QString reason, safetyCopy, aside;
     if (!restore.restore(file, args.has(QStringLiteral("--end-sessions")), &reason, &safetyCopy, &aside))
         return fail(Refused, reason);

@@ -133,6 +133,17 @@ void NumberEdit::setValue(double value)
         emit valueChanged(m_value);
 }
 
+void NumberEdit::setBlank()
+{
+    const bool changed = m_value != 0.0;
+    m_value = 0.0;
+    m_problem.clear();
+    markProblem();
+    setShownText(QStringLiteral(""));
+    if (changed)
+        emit valueChanged(m_value);
+}
+
 void NumberEdit::read(const QString &text)
 {
     const std::optional<double> typed =

@@ -42,6 +42,8 @@ public:
     double value() const { return m_value; }
     // Shows a value; valueChanged follows when it differs from the one held.
     void setValue(double value);
+    // Shows nothing, for a value that was never given (NULL); holds 0.
+    void setBlank();
 
     // The value as money, rounded to four decimals; nothing while the text
     // is not a number.

@@ -5,17 +5,22 @@
 #include "app/report/reportpages.h"
 #include "app/report/reportpreviewdialog.h"
 #include "app/report/reporttemplatefile.h"
+#include "app/rules/messages.h"
 #include "app/rules/programfolders.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <optional>
 
 namespace {
 
 QString g_templateDir;
 
-// The template of that name, or the empty layout when there is none (or the
-// file cannot be read).
-ReportTemplate loadTemplate(const QString &templateName)
+// The template of that name, or the empty layout when there is none; nothing
+// when its file cannot be used (damaged, or saved by a newer program), with
+// the reason for the user.
+std::optional<ReportTemplate> loadTemplate(const QString &templateName, QString *why)
 {
     ReportTemplate report = ReportTemplate::empty();
     const QString path = ReportTemplateFile::find(reportTemplateDir(), templateName);
@@ -23,8 +28,9 @@ ReportTemplate loadTemplate(const QString &templateName)
         return report;
     QString error;
     if (!ReportTemplateFile::load(path, &report, &error)) {
-        qWarning("report template %s unreadable: %s", qPrintable(path), qPrintable(error));
-        return ReportTemplate::empty();
+        qWarning("report template %s unusable: %s", qPrintable(path), qPrintable(error));
+        *why = QStringLiteral("报表模板“%1”无法使用：%2").arg(QFileInfo(path).fileName(), error);
+        return std::nullopt;
     }
     return report;
 }
@@ -45,7 +51,13 @@ void setReportTemplateDir(const QString &dir)
 
 void PreviewReport(const QString &templateName, const ReportData &data, QWidget *parent)
 {
-    const ReportTemplate report = loadTemplate(templateName);
+    QString why;
+    const std::optional<ReportTemplate> loaded = loadTemplate(templateName, &why);
+    if (!loaded) {
+        ShowMess(why, MessError);
+        return;
+    }
+    const ReportTemplate report = *loaded;
     ReportPreviewDialog dialog(
         ReportPreviewDialog::SourceProducer(
             [report, data](const QPageLayout &layout) -> std::unique_ptr<ReportPageSource> {
@@ -59,12 +71,25 @@ void PreviewReport(const QString &templateName, const ReportData &data, QWidget 
 
 void DesignReport(const QString &templateName, const ReportData &data, QWidget *parent)
 {
+    // Designing over a file that cannot be read would overwrite it.
+    QString why;
+    if (!loadTemplate(templateName, &why)) {
+        ShowMess(why, MessError);
+        return;
+    }
     ReportDesignerDialog dialog(templateName, data, parent);
     dialog.exec();
 }
 
 bool RenderReportToPdf(const QString &templateName, const ReportData &data, const QString &pdfPath, QString *error)
 {
-    ReportPages pages(loadTemplate(templateName), data);
+    QString why;
+    const std::optional<ReportTemplate> loaded = loadTemplate(templateName, &why);
+    if (!loaded) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    ReportPages pages(*loaded, data);
     return pages.writePdf(pdfPath, ReportTemplateFile::baseName(templateName), error);
 }

@@ -336,13 +336,22 @@ bool ReportTemplateFile::fromJson(const QByteArray &json, ReportTemplate *out, Q
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
     if (doc.isNull() || !doc.isObject()) {
         if (error)
-            *error = parseError.errorString();
+            *error = QStringLiteral("文件已损坏（%1，第 %2 个字符处）").arg(parseError.errorString()).arg(parseError.offset);
         return false;
     }
     const QJsonObject root = doc.object();
     if (root.value(QStringLiteral("format")).toString() != QLatin1String(kFormatName)) {
         if (error)
-            *error = QStringLiteral("not a report template");
+            *error = QStringLiteral("不是报表模板文件");
+        return false;
+    }
+    // A newer program's template may hold what this one would drop on saving.
+    const int version = root.value(QStringLiteral("version")).toInt(kFormatVersion);
+    if (version > kFormatVersion) {
+        if (error)
+            *error = QStringLiteral("模板由较新版本的程序保存（格式版本 %1，本程序只能读到版本 %2），请升级本程序")
+                         .arg(version)
+                         .arg(kFormatVersion);
         return false;
     }
     ReportTemplate report;

@@ -118,6 +118,12 @@ int AppConfig::autoBackupMode() const
     return mode >= 0 && mode <= 3 ? mode : 0;
 }
 
+int AppConfig::keptRestoreCopies() const
+{
+    const int kept = m_ini.intValue(kConfigLower, QStringLiteral("KeepRestoreCopies"), 5);
+    return kept >= 1 ? kept : 5;
+}
+
 QString AppConfig::organisation() const
 {
     return read(kConfigLower, QStringLiteral("user"), QString());

@@ -65,6 +65,8 @@ public:
     // Config / config
     QString curOperName() const;
     int autoBackupMode() const;       // ibak: 0 none, 1 every start, 2 Mondays, 3 first of month
+    // KeepRestoreCopies: the safety copies and old databases a restore keeps (5; at least 1).
+    int keptRestoreCopies() const;
     QString organisation() const;     // config/user, shown by the setup tool
 
     // setup

@@ -14,7 +14,8 @@ public:
     {
         const QString caption = request.caption.isEmpty() ? ProgramTitle::kText : request.caption;
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(request.text));
-        return request.kind == MessQuestion ? AnswerNo : AnswerYes;
+        const bool asks = request.kind == MessQuestion || request.buttons != MessageRequest::Buttons::ByKind;
+        return asks ? AnswerNo : AnswerYes;
     }
 };
 
@@ -50,14 +51,28 @@ int ShowMess(const QString &text, int kind)
     return answer == AnswerYes ? AnswerYes : AnswerNo;
 }
 
-bool AskOkCancel(const QString &caption, const QString &text)
+namespace {
+
+bool ask(const QString &caption, const QString &text, int kind, MessageRequest::Buttons buttons)
 {
     MessageRequest request;
     request.text = text;
-    request.kind = MessQuestion;
+    request.kind = kind;
     request.caption = caption;
-    request.buttons = MessageRequest::Buttons::OkCancel;
+    request.buttons = buttons;
     return g_presenter->present(request) == AnswerYes;
+}
+
+}  // namespace
+
+bool AskOkCancel(const QString &caption, const QString &text)
+{
+    return ask(caption, text, MessQuestion, MessageRequest::Buttons::OkCancel);
+}
+
+bool AskWarningYesNo(const QString &caption, const QString &text)
+{
+    return ask(caption, text, MessWarning, MessageRequest::Buttons::WarningYesNo);
 }
 
 void ShowErrorBox(const QString &caption, const QString &text)

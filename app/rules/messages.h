@@ -12,7 +12,9 @@ enum MessageKind { MessInformation = 0, MessQuestion = 1, MessWarning = 2, MessE
 enum MessageAnswer { AnswerYes = 1, AnswerNo = 2 };
 
 struct MessageRequest {
-    enum class Buttons { ByKind, OkCancel };
+    // WarningYesNo: a warning with Yes and No, No preselected, for a step
+    // that cannot be undone.
+    enum class Buttons { ByKind, OkCancel, WarningYesNo };
 
     QString text;
     int kind = MessInformation;
@@ -40,6 +42,9 @@ int ShowMess(const QString &text, int kind);
 
 // A standard question box with OK and Cancel; true unless the user cancelled.
 bool AskOkCancel(const QString &caption, const QString &text);
+
+// A warning question with Yes and No, No preselected; true for Yes only.
+bool AskWarningYesNo(const QString &caption, const QString &text);
 
 // A standard error box with its own caption.
 void ShowErrorBox(const QString &caption, const QString &text);

@@ -84,8 +84,9 @@ QVariantMap HouseRules::normalised(const QVariantMap &values) const
     for (const QString &column : editColumns()) {
         const QVariant v = values.value(column);
         if (isNumberColumn(column)) {
+            // A number never given stays so; typed empty, it is 0.
             const QString text = v.toString().trimmed();
-            out.insert(column, text.isEmpty() ? 0.0 : v.toDouble());
+            out.insert(column, v.isNull() ? QVariant() : QVariant(text.isEmpty() ? 0.0 : v.toDouble()));
         } else if (column.compare(QStringLiteral("F_RZdate"), Qt::CaseInsensitive) == 0) {
             const QDate d = v.toDate();
             out.insert(column, d.isValid() ? d : EmptyDate::none());

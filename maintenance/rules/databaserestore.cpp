@@ -11,6 +11,7 @@
 #include "db/upgrade/schemahistory.h"
 #include "maintenance/rules/backupschema.h"
 #include "maintenance/rules/pgdatascript.h"
+#include "maintenance/rules/restoreleftovers.h"
 #include "maintenance/rules/sqliterowcopy.h"
 
 #include <QDateTime>
@@ -396,6 +397,8 @@ bool DatabaseRestore::restore(const QString &file, bool endOtherSessions, QStrin
         why = kInUse;
         return false;
     }
+    for (const QString &gone : RestoreLeftovers(m_settings, m_safetyFolder, m_kept).tidy())
+        qInfo("restore: removed %s, left by an earlier restore", qPrintable(gone));
     QTemporaryDir work;
     Checked checked;
     const bool usable = checkFile(file, work.path(), &checked, &why);

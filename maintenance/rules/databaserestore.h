@@ -25,6 +25,7 @@ class PgTools;
 //     of that version, and the next start offers to upgrade it;
 //  4. only when that is complete does the new one take the configured name in
 //     one step, and the old one is kept aside under a dated name.
+// Before it starts, what earlier restores left is tidied up (RestoreLeftovers).
 // A restore that is interrupted at any point leaves the configured database
 // as it was or fully restored, never half.
 //
@@ -48,6 +49,9 @@ public:
     void setPgProgram(const QString &name, const QString &path) { m_programs.insert(name, path); }
     // How long each copy and each PostgreSQL program may run; the backups' limit unless set.
     void setTimeLimit(int ms) { m_timeLimitMs = ms; }
+    // How many safety copies and old databases set aside a restore keeps
+    // (RestoreLeftovers tidies them up first).
+    void setKeptCopies(int kept) { m_kept = kept; }
 
     // Step 1 alone. reason: why the file is not usable, for the user.
     bool check(const QString &file, QString *reason) const;
@@ -94,5 +98,6 @@ private:
     QString m_safetyFolder;
     QHash<QString, QString> m_programs;
     int m_timeLimitMs = BackupJob::kDefaultTimeLimitMs;
+    int m_kept = 5;
     Progress m_progress;
 };

@@ -83,7 +83,7 @@ bool TableImport::loadMapping(QString *error)
     return true;
 }
 
-void TableImport::buildResult(const sheets::Sheet &sheet, PendingBatch *result) const
+void TableImport::buildResult(const sheets::Sheet &sheet, PendingBatch *result, const Progress &progress) const
 {
     QStringList fields{kSheetRow};
     QList<QPair<int, int>> copies;   // result column, sheet column
@@ -102,12 +102,15 @@ void TableImport::buildResult(const sheets::Sheet &sheet, PendingBatch *result) 
     QList<QVariantList> rows;
     if (!copies.isEmpty()) {
         rows.reserve(sheet.rows.size());
+        const int total = int(sheet.rows.size());
         for (const sheets::Row &source : sheet.rows) {
             QVariantList row(fields.size());
             row[0] = source.sheetRow;
             for (const auto &[to, from] : std::as_const(copies))
                 row[to] = ImportValue::text(source.cells.value(from));
             rows.append(std::move(row));
+            if (progress && (rows.size() % kChunk == 0 || rows.size() == total))
+                progress(int(rows.size()), total);
         }
     }
     // Loaded as rows of the client, so the operator may still change and delete them.

@@ -60,7 +60,8 @@ public:
     // as soon as one mapping entry names a column the sheet has (a column
     // the sheet lacks counts as not mapped); otherwise the result stays
     // empty. The result's fields: kSheetRow, then the mapped fields in order.
-    void buildResult(const sheets::Sheet &sheet, PendingBatch *result) const;
+    // progress: rows built so far and in all, every kChunk rows.
+    void buildResult(const sheets::Sheet &sheet, PendingBatch *result, const Progress &progress = {}) const;
 
     // Converts every value of the result to its column's type and, when all
     // fit and every row's area is one of the operator's, inserts the rows in

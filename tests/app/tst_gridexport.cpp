@@ -7,12 +7,16 @@
 #include "xlsxsheet.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <utime.h>
 
 namespace {
 
@@ -73,6 +77,7 @@ private slots:
     void invisibleExportOpensNothing();
     void exportsGoToPrivateFoldersOfTheirOwn_data();
     void exportsGoToPrivateFoldersOfTheirOwn();
+    void oldExportFoldersArePrunedButNotTheNewest();
 
 private:
     QTemporaryDir m_dir;
@@ -247,6 +252,40 @@ void TestGridExport::invisibleExportOpensNothing()
     QCOMPARE(messages.count(), 0);
     QVERIFY(QFile::exists(lastExportPath()));
     QFile::remove(lastExportPath());
+}
+
+// Exports are never removed by hand: of the earlier folders a few newest stay,
+// and older ones go once a day has passed.
+void TestGridExport::oldExportFoldersArePrunedButNotTheNewest()
+{
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray before = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", before); });
+    QDir folder(tmp.path());
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < 8; ++i) {
+        const QString name = QStringLiteral("velmora-export-old%1").arg(i);
+        QVERIFY(folder.mkdir(name));
+        QFile file(folder.filePath(name + QStringLiteral("/list.xlsx")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        // Two days old and older, the newest last.
+        const struct utimbuf times{time_t(now - (10 - i) * 86400), time_t(now - (10 - i) * 86400)};
+        QCOMPARE(::utime(QFile::encodeName(folder.filePath(name)).constData(), &times), 0);
+    }
+    QVERIFY(folder.mkdir(QStringLiteral("other-program")));
+    QVERIFY(ExportToExcel(feeGrid(), QStringLiteral("费用项目管理"), false));
+    QStringList left = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    left.sort();
+    // The new one and the four newest before it; another program's folder stays.
+    QCOMPARE(left.size(), 6);
+    QVERIFY(left.contains(QStringLiteral("other-program")));
+    for (int i = 0; i < 4; ++i)
+        QVERIFY(!left.contains(QStringLiteral("velmora-export-old%1").arg(i)));
+    for (int i = 4; i < 8; ++i)
+        QVERIFY(left.contains(QStringLiteral("velmora-export-old%1").arg(i)));
 }
 
 void TestGridExport::exportsGoToPrivateFoldersOfTheirOwn_data()

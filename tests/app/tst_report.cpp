@@ -9,6 +9,8 @@
 #include "app/report/reporttemplatefile.h"
 
 #include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -186,7 +188,14 @@ void TestReport::brokenFileIsRefused()
     QVERIFY(!ReportTemplateFile::fromJson("{ not json", &out));
     QVERIFY(!ReportTemplateFile::fromJson(R"({"format":"something-else","bands":[]})", &out));
 
-    // An unreadable template in the folder previews as the empty layout.
+    // A template a newer program saved is refused, not read in part.
+    QJsonObject newer = QJsonDocument::fromJson(ReportTemplateFile::toJson(ReportTemplate::empty())).object();
+    newer.insert(QStringLiteral("version"), 99);
+    QString why;
+    QVERIFY(!ReportTemplateFile::fromJson(QJsonDocument(newer).toJson(), &out, &why));
+    QVERIFY2(why.contains(QStringLiteral("较新版本")), qPrintable(why));
+
+    // An unreadable template in the folder prints nothing and is named with the reason.
     QTemporaryDir dir;
     QFile broken(dir.filePath(QStringLiteral("frBroken.vrt")));
     QVERIFY(broken.open(QIODevice::WriteOnly));
@@ -194,8 +203,10 @@ void TestReport::brokenFileIsRefused()
     broken.close();
     setReportTemplateDir(dir.path());
     const QString pdf = dir.filePath(QStringLiteral("broken.pdf"));
-    QVERIFY(RenderReportToPdf(QStringLiteral("frBroken"), ReportData(), pdf));
-    QVERIFY(QFileInfo(pdf).size() > 0);
+    QString error;
+    QVERIFY(!RenderReportToPdf(QStringLiteral("frBroken"), ReportData(), pdf, &error));
+    QVERIFY2(error.contains(QStringLiteral("frBroken.vrt")) && error.contains(QStringLiteral("损坏")), qPrintable(error));
+    QVERIFY(!QFileInfo::exists(pdf));
     useShippedTemplates();
 }
 

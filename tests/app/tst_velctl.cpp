@@ -318,7 +318,7 @@ void TestVelctl::restoresABackupAndRefusesAnythingElse()
     f.close();
     const QString code = QStringLiteral("528463");
     const VelctlFixture::Run refused =
-        m_fixture->velctl({QStringLiteral("restore"), junk, QStringLiteral("--access-code"), code});
+        m_fixture->velctl({QStringLiteral("restore"), junk, QStringLiteral("--accept-data-loss"), QStringLiteral("--access-code"), code});
     QCOMPARE(refused.exitCode, 1);
     QVERIFY(!refused.err.trimmed().isEmpty());
     QVERIFY(scalar(unpaidSql) < unpaid);
@@ -326,7 +326,8 @@ void TestVelctl::restoresABackupAndRefusesAnythingElse()
     // The backup brings the payment's records back unpaid.
     m_fixture->disconnect();
     const VelctlFixture::Run restored =
-        m_fixture->velctl({QStringLiteral("restore"), file, QStringLiteral("--end-sessions"), QStringLiteral("--access-code"), code});
+        m_fixture->velctl({QStringLiteral("restore"), file, QStringLiteral("--end-sessions"), QStringLiteral("--accept-data-loss"),
+                           QStringLiteral("--access-code"), code});
     QVERIFY2(restored.exitCode == 0, qPrintable(restored.err));
     QVERIFY(m_fixture->reconnect());
     QCOMPARE(scalar(unpaidSql), unpaid);
@@ -476,7 +477,7 @@ void TestVelctl::operatorDoesOnlyWhatItsWindowsAllow()
             QJsonDocument::fromJson(backup.out.toUtf8()).object().value(QStringLiteral("file")).toString();
         QCOMPARE(m_fixture->velctl({"pay", "--house", QString::number(unpaidHouseOf(a)), "--all"}).exitCode, 0);
         const QString code = command == QLatin1String("restore") ? QStringLiteral("528463") : QStringLiteral("123456");
-        arguments = {"restore", backupFile, "--end-sessions", "--access-code", code};
+        arguments = {"restore", backupFile, "--end-sessions", "--accept-data-loss", "--access-code", code};
     }
     const QString before = fingerprint();
     const bool restoring = command.startsWith(QLatin1String("restore"));

@@ -124,7 +124,8 @@ void TestSchemaUpgrade::upgradesEveryEarlierVersion()
     old.disconnect();
     const QString backup = QDir(old.backupFolder()).filePath(backups.first());
     const VelctlFixture::Run restored = old.velctl({QStringLiteral("restore"), backup, QStringLiteral("--end-sessions"),
-                                                    QStringLiteral("--access-code"), QStringLiteral("528463")});
+                                                    QStringLiteral("--accept-data-loss"), QStringLiteral("--access-code"),
+                                                    QStringLiteral("528463")});
     QVERIFY2(restored.exitCode == 0, qPrintable(restored.out + restored.err));
     QVERIFY(old.reconnect());
     QCOMPARE(db::SchemaVersion::inspect(old.db()).version, version);

@@ -45,6 +45,7 @@ private slots:
     void vacateEmptiesTheResident();
     void deleteIsRefusedWhileFeesAreUnpaid();
     void changeKeepsAnEmptyContractDateEmpty();
+    void enterFollowsThePagesAndBlankNumbersStayBlank();
     void newHouseInANewBuildingShowsInTheTree();
     void emptyListGuards();
     void moveInMarkerShowsAsAnEmptyCell();
@@ -92,6 +93,13 @@ private:
                     window.grid()->setCurrentRow(r);
         }
         void click(const char *name) { window.findChild<QToolButton *>(QString::fromLatin1(name))->click(); }
+        // The occupied house 2-202 of the estate alone in the list; its F_ID.
+        int showOccupiedHouse()
+        {
+            choose(QStringLiteral("阳光小区"), QStringLiteral("2"));
+            status(2);
+            return window.currentValue(QStringLiteral("F_ID")).toInt();
+        }
     };
 
     // Runs work on the house edit window once it is shown; opened tells whether it was.
@@ -346,9 +354,7 @@ void TestHouseWindows::changeKeepsAnEmptyContractDateEmpty()
     addEstate();
     ScriptedMessages messages;
     Window w;
-    w.choose(QStringLiteral("阳光小区"), QStringLiteral("2"));
-    w.status(2);
-    const int id = w.window.currentValue(QStringLiteral("F_ID")).toInt();
+    const int id = w.showOccupiedHouse();
     QVERIFY(estate::EmptyDate::isNone(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_HTdate"))));
     bool opened = false;
     whenEditorOpens(&opened, [](TfrmFCinfoEdit *editor) {
@@ -365,6 +371,37 @@ void TestHouseWindows::changeKeepsAnEmptyContractDateEmpty()
     QCOMPARE(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_ZHphone")).toString(), QStringLiteral("5550111"));
     QCOMPARE(dateText(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_RZdate"))), QStringLiteral("2022-01-01"));
     QCOMPARE(w.window.currentValue(QStringLiteral("F_ID")).toInt(), id);
+}
+
+void TestHouseWindows::enterFollowsThePagesAndBlankNumbersStayBlank()
+{
+    EstateSession session;
+    addEstate();
+    ScriptedMessages messages;
+    Window w;
+    const int id = w.showOccupiedHouse();
+    QVERIFY(QSqlQuery().exec(QStringLiteral("update T_FCinfo set F_buildArea = NULL where F_ID = %1").arg(id)));
+    w.window.RefreshList();
+    bool opened = false;
+    whenEditorOpens(&opened, [](TfrmFCinfoEdit *editor) {
+        QApplication::setActiveWindow(editor);
+        // Never given, the area shows nothing rather than 0.
+        QCOMPARE(input<QLineEdit>(editor, "rcebuildarea")->text(), QString());
+        auto *pages = input<QTabWidget>(editor, "PageControl1");
+        QCOMPARE(pages->currentIndex(), 0);
+        // From the last input of the contract page Enter turns to the resident page.
+        input<QComboBox>(editor, "cbbFZsex")->setFocus();
+        QTest::keyClick(editor->focusWidget(), Qt::Key_Return);
+        QCOMPARE(pages->currentIndex(), 1);
+        QVERIFY(input<QWidget>(editor, "dtpRZdate")->isAncestorOf(editor->focusWidget())
+                || editor->focusWidget() == input<QWidget>(editor, "dtpRZdate"));
+        input<QPushButton>(editor, "Button1")->click();
+        QVERIFY(!editor->isVisible());
+    });
+    w.click("tbEdit");
+    QVERIFY(opened);
+    QCOMPARE(messages.count(), 0);
+    QVERIFY(value(QStringLiteral("T_FCinfo"), id, QStringLiteral("F_buildArea")).isNull());
 }
 
 void TestHouseWindows::newHouseInANewBuildingShowsInTheTree()

@@ -3,11 +3,13 @@
 // deletion is written at once after its question.
 
 #include "app/datamodule.h"
+#include "app/recordmanager/statuspanels.h"
 #include "dbtestmain.h"
 #include "maintenance/rules/codelists.h"
 #include "maintenance/tfrmcodeman.h"
 #include "restorefixture.h"
 #include "scriptedmessages.h"
+#include "typing.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -71,6 +73,7 @@ private slots:
     void changedEntryIsWrittenOnSave();
     void deletionAsksAndWritesAtOnce();
     void editingLocksTheTabs();
+    void enterTakesATypedEntry();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -183,6 +186,29 @@ void TestCodeLists::editingLocksTheTabs()
     QTest::keyClick(&window, Qt::Key_Escape);
     QVERIFY(!window.isEditing());
     QVERIFY(tabs->isEnabled());
+}
+
+// A clerk types an entry and presses Enter: it is taken and saved; the
+// status bar names the supplier as every window's does.
+void TestCodeLists::enterTakesATypedEntry()
+{
+    ScriptedMessages messages;
+    TFrmCodeMan window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.findChild<StatusPanels *>()->panelText(4), StatusPanels::companyLabel() + QStringLiteral("  "));
+    showTab(window, QStringLiteral("tSKtype"));
+    trigger(window, QStringLiteral("tbNew"));
+    window.grid()->setFocus();
+    QTest::keyClick(window.grid(), Qt::Key_F2);
+    QWidget *input = window.focusWidget();
+    QVERIFY(input && input != window.grid());
+    typeText(input, QStringLiteral("现金"));
+    QTest::keyClick(input, Qt::Key_Return);
+    QCOMPARE(window.focusWidget(), window.grid());
+    trigger(window, QStringLiteral("tbSave"));
+    QCOMPARE(entries(QStringLiteral("SKtype")), (QStringList{QStringLiteral("支票"), QStringLiteral("现金")}));
+    QVERIFY(messages.texts().isEmpty());
 }
 
 VEL_DB_TEST_MAIN(TestCodeLists)

@@ -203,8 +203,15 @@ void TestTFrmDataBack::noFileChosenEndsTheRestore()
 {
     ScriptedMessages messages;
     auto w = window(QStringLiteral("528463"), QString());
+    QString start;
+    w->setFileChooser([&start](const QString &folder) {
+        start = folder;
+        return QString();
+    });
     w->recover();
     QVERIFY(messages.texts().isEmpty());
+    // The file dialog opened in the folder that holds the backup folder.
+    QCOMPARE(start, QDir::cleanPath(m_fixture->filePath(QStringLiteral("."))));
     QCOMPARE(w->windowTitle(), QStringLiteral("数据备份及恢复"));
     QVERIFY(w->findChild<QPushButton *>(QStringLiteral("RecoverData"))->isEnabled());
 }

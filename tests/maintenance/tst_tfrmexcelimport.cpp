@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -72,6 +73,7 @@ private slots:
     void rowsDeletedAfterTheQuestion();
     void importedRowsAndWindowCloses();
     void refusedValueKeepsTheResult();
+    void theResultShowsProgressAndTakesNoTextWiderThanItsColumn();
     void rowOfAnotherAreaIsRefused();
     void failedWriteSaysWhy();
 
@@ -411,6 +413,44 @@ void TestTFrmExcelImport::refusedValueKeepsTheResult()
     QCOMPARE(countHouses(), 5);
     QCOMPARE(field(QStringLiteral("F_buildArea"), 4), QStringLiteral("100"));
     QCOMPARE(field(QStringLiteral("F_curStatus"), 0), QStringLiteral("已销售"));
+}
+
+void TestTFrmExcelImport::theResultShowsProgressAndTakesNoTextWiderThanItsColumn()
+{
+    auto w = window(writeSource());
+    auto *bar = w->findChild<QProgressBar *>(QStringLiteral("ProgressBar1"));
+    QList<int> shownValues;
+    connect(bar, &QProgressBar::valueChanged, bar, [&](int value) {
+        if (bar->isVisibleTo(w.get()))
+            shownValues << value;
+    });
+    {
+        ScriptedMessages messages;
+        for (int i = 0; i < 3; ++i)
+            nextButton(w.get())->click();
+    }
+    QCOMPARE(w->step(), 3);
+    QVERIFY(shownValues.contains(result(w.get())->rowCount()));
+    QVERIFY(!bar->isVisibleTo(w.get()));
+
+    // An owner's name is 50 characters at most, in the grid as in the forms.
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    GridView *g = grid(w.get(), "dbgResult");
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, g->columnOfField(QStringLiteral("F_FZname"))));
+    QTest::keyClick(g, Qt::Key_F2);
+    QWidget *input = w->focusWidget();
+    QVERIFY(input && input != g);
+    QTest::keyClick(input, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(input, QString(51, QLatin1Char('x')));
+    QTest::keyClick(input, Qt::Key_Return);
+    QVERIFY(g->isTyping());
+    QCOMPARE(result(w.get())->value(0, QStringLiteral("F_FZname")).toString(), QStringLiteral("张三"));
+    QTest::keyClick(input, Qt::Key_Backspace);
+    QTest::keyClick(input, Qt::Key_Return);
+    // The view takes a cell's text once the event loop runs.
+    QTRY_COMPARE(result(w.get())->value(0, QStringLiteral("F_FZname")).toString(), QString(50, QLatin1Char('x')));
 }
 
 void TestTFrmExcelImport::rowOfAnotherAreaIsRefused()

@@ -2,6 +2,7 @@
 #include "app/rules/databasebuilder.h"
 #include "db/connection.h"
 #include "maintenance/rules/databaserestore.h"
+#include "maintenance/rules/restoreaccess.h"
 
 #include <QFile>
 #include <QProcess>
@@ -92,12 +93,20 @@ void TestVelctlRestore::restoresAndRefuses()
     QVERIFY(notes.open(QIODevice::WriteOnly));
     notes.write("not a backup");
     notes.close();
-    const Run refused = velctl({QStringLiteral("restore"), text, QStringLiteral("--config"), config});
+    const Run refused =
+        velctl({QStringLiteral("restore"), text, QStringLiteral("--accept-data-loss"), QStringLiteral("--config"), config});
     QCOMPARE(refused.exitCode, 1);
     QVERIFY2(refused.output.contains(DatabaseRestore::kNotABackup), qPrintable(refused.output));
     QCOMPARE(areas(settings), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
 
-    const Run restored = velctl({QStringLiteral("restore"), backup, QStringLiteral("--config"), config});
+    // The data lost since the backup must be accepted, as the window asks.
+    const Run unasked = velctl({QStringLiteral("restore"), backup, QStringLiteral("--config"), config});
+    QCOMPARE(unasked.exitCode, 1);
+    QVERIFY2(unasked.output.contains(RestoreAccess::dataLossQuestion()), qPrintable(unasked.output));
+    QCOMPARE(areas(settings), (QStringList{QStringLiteral("东区"), QStringLiteral("西区")}));
+
+    const Run restored = velctl({QStringLiteral("restore"), backup, QStringLiteral("--accept-data-loss"),
+                                 QStringLiteral("--config"), config});
     QCOMPARE(restored.exitCode, 0);
     QCOMPARE(areas(settings), QStringList{QStringLiteral("东区")});
     // The safety copy lies in the backup folder.

@@ -172,6 +172,9 @@ void TestSetupWindow::installsAndReplacesOnlyAfterTheQuestion()
     click(w.get(), "BitBtn1");
     QCOMPARE(m_messages->count(), 1);
     QCOMPARE(m_messages->last().text, SetupMessages::kDatabaseExists);
+    // A warning that cannot be undone: "系统提示", No preselected.
+    QCOMPARE(m_messages->last().caption, QStringLiteral("系统提示"));
+    QVERIFY(m_messages->last().buttons == MessageRequest::Buttons::WarningYesNo);
     QCOMPARE(marker(), QStringLiteral("first"));
 
     // "yes" installs a new one and keeps the old one aside under a new name.
@@ -440,13 +443,24 @@ void TestSetupWindow::velconfAloneOpensTheWindow()
 void TestSetupWindow::closeStartsTheClientWhenTicked_data()
 {
     QTest::addColumn<bool>("ticked");
-    QTest::newRow("ticked") << true;
-    QTest::newRow("cleared") << false;
+    QTest::addColumn<QString>("mainApp");    // setup/MainApp; empty: not set
+    QTest::addColumn<QString>("program");
+    QTest::newRow("ticked") << true << QString() << "/velmora";
+    QTest::newRow("a Windows name") << true << "Velmora.exe" << "/velmora";
+    QTest::newRow("another program") << true << "velbench" << "/velbench";
+    QTest::newRow("cleared") << false << QString() << QString();
 }
 
 void TestSetupWindow::closeStartsTheClientWhenTicked()
 {
     QFETCH(bool, ticked);
+    QFETCH(QString, mainApp);
+    QFETCH(QString, program);
+    if (!mainApp.isEmpty()) {
+        QFile ini(m_configPath);
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("[setup]\nMainApp=" + mainApp.toUtf8() + "\n");
+    }
     auto w = window();
     QStringList started;
     w->setProgramStarter([&](const QString &program, const QStringList &arguments) {
@@ -457,7 +471,7 @@ void TestSetupWindow::closeStartsTheClientWhenTicked()
     click(w.get(), "BitBtn2");
     if (ticked) {
         QCOMPARE(started.size(), 3);
-        QVERIFY(started.at(0).endsWith(QStringLiteral("/velmora")));
+        QVERIFY2(started.at(0).endsWith(program), qPrintable(started.at(0)));
         QCOMPARE(started.mid(1), (QStringList{QStringLiteral("--config"), m_configPath}));
     } else {
         QVERIFY(started.isEmpty());

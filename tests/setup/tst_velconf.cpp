@@ -149,7 +149,8 @@ void TestVelconf::passwordFromStandardInput_data()
     QTest::newRow("one line") << QByteArray("密码 1;x\n") << 0 << QStringLiteral("密码 1;x");
     QTest::newRow("no line end") << QByteArray("密码 1;x") << 0 << QStringLiteral("密码 1;x");
     QTest::newRow("windows line end") << QByteArray("secret\r\n") << 0 << QStringLiteral("secret");
-    QTest::newRow("blanks are part of it") << QByteArray(" a b \n") << 0 << QStringLiteral(" a b ");
+    // As the setup window takes a password: blanks inside stay, around it they go.
+    QTest::newRow("blanks around it are dropped") << QByteArray(" a b \n") << 0 << QStringLiteral("a b");
     QTest::newRow("only the first line") << QByteArray("first\nsecond\n") << 0 << QStringLiteral("first");
     QTest::newRow("empty line: empty password") << QByteArray("\n") << 0 << QString();
     QTest::newRow("nothing: refused") << QByteArray() << 1 << QStringLiteral("old");

@@ -30,6 +30,9 @@ NumberInput::NumberInput(const FieldDef &field, double largest, QWidget *parent)
 
 QVariant NumberInput::value() const
 {
+    // A number never given stays so while nothing is typed into it.
+    if (m_loadedBlank && m_edit->text().trimmed().isEmpty())
+        return QVariant();
     const double v = m_edit->value();
     // A whole number binds as one; a stored fraction in a whole-number input
     // goes back as it came, never rounded.
@@ -40,11 +43,16 @@ QVariant NumberInput::value() const
 
 void NumberInput::setValue(const QVariant &value)
 {
-    m_edit->setValue(value.isNull() ? 0.0 : value.toDouble());
+    m_loadedBlank = value.isNull();
+    if (m_loadedBlank)
+        m_edit->setBlank();
+    else
+        m_edit->setValue(value.toDouble());
 }
 
 void NumberInput::clear()
 {
+    m_loadedBlank = false;
     m_edit->setValue(0.0);
 }
 

@@ -7,7 +7,8 @@ class NumberEdit;
 // A number: whole numbers (Integer), plain numbers (Number), quantities and
 // areas (Amount, AmountFormat), unit prices (Price, PriceFormat) and money
 // totals (Money, TotalFormat). The value is saved exactly as held; the
-// display format limits only the decimals shown.
+// display format limits only the decimals shown. A NULL shows empty, not 0,
+// and stays NULL unless a number is typed.
 class NumberInput : public FieldInput {
 public:
     // largest: the largest value its column takes.
@@ -25,4 +26,5 @@ protected:
 
 private:
     NumberEdit *m_edit;
+    bool m_loadedBlank = false;   // given NULL: shown empty and given back as NULL
 };
