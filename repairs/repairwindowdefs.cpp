@@ -273,6 +273,8 @@ StatisticsWindowDef stockStatistics()
     d.totalFormatFields = {QStringLiteral("F_enter"), QStringLiteral("F_out"), QStringLiteral("F_sale")};
     d.sortMode = GridView::SortMode::AnyButMemo;
     d.toolbarEnabledAtStart = true;
+    // No date to choose: the stock is shown at once.
+    d.queryAtOpening = true;
     d.columns = {titled(column("F_code", "商品编号", 70)),
                  column("F_name", "商品名称", 120),
                  column("F_type", "类型"),

@@ -271,6 +271,8 @@ void StatisticsWindow::openWindow()
             LoadGridConfig(detail->grid(), detail->definition().gridKey);
     applyDisplayFormats();
     SetToolbarEnabled(this, m_def.toolbarEnabledAtStart);
+    if (m_def.queryAtOpening)
+        query();
 }
 
 void StatisticsWindow::appendCriteria(ClauseBuilder &clause) const

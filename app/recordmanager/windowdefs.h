@@ -328,6 +328,8 @@ struct StatisticsWindowDef : RecordWindowDef {
     std::function<bool(QSqlDatabase db, const StatisticsQuery &query, QString *error)> queryStep{};
     // Navigation, print and export work before the first "查询".
     bool toolbarEnabledAtStart = false;
+    // The result shows as the window opens (a statistics without dates to choose).
+    bool queryAtOpening = false;
     // Status panel 3 before the number of rows.
     QString countCaption = QStringLiteral("记录数/");
     // Criteria in rows of this many; 0 for one row.

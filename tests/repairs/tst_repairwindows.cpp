@@ -487,7 +487,7 @@ void TestRepairWindows::stockStatisticsListEachPart()
     StatisticsWindow window(RepairWindowDefs::stockStatistics());
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    window.query();
+    // Shown at once, without "查询".
     QCOMPARE(window.recordCount(), 3);
     GridView *grid = window.grid();
     // Quantities moved are shown as totals.
