@@ -4,6 +4,7 @@
 #include "app/recordmanager/recordwindow.h"
 #include "app/rules/messages.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -103,6 +104,15 @@ bool EditWindowFrame::keepsAdding() const
     return m_offersContinuous && m_continuous->isChecked();
 }
 
+bool EditWindowFrame::typingInACell() const
+{
+    const QWidget *focus = m_window->focusWidget();
+    for (const QWidget *w = focus ? focus->parentWidget() : nullptr; w && w != m_window; w = w->parentWidget())
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(w->parentWidget()); view && w == view->viewport())
+            return true;
+    return false;
+}
+
 bool EditWindowFrame::handleKey(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_S && event->modifiers() == Qt::ControlModifier) {
@@ -111,6 +121,9 @@ bool EditWindowFrame::handleKey(QKeyEvent *event)
         return true;
     }
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Esc in a grid cell being typed into drops the typing, not the window.
+        if (typingInACell())
+            return false;
         if (m_askBeforeLeaving
             && ShowMess(QStringLiteral("真的要退 \"") + m_window->windowTitle() + QStringLiteral("\" 操作界面吗？"),
                         MessQuestion)

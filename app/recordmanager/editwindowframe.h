@@ -46,6 +46,8 @@ signals:
 
 private:
     bool handleKey(QKeyEvent *event);
+    // The focus is in the editor of a grid's cell.
+    bool typingInACell() const;
 
     QDialog *m_window;
     QLabel *m_heading;

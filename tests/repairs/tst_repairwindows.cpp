@@ -289,6 +289,14 @@ void TestRepairWindows::aClerkTypesThePartsOfARepair()
         typeIntoCell(editor, QStringLiteral("F_price"), QStringLiteral("8"));
         typeIntoCell(editor, QStringLiteral("F_PJcode"), QString());
         QVERIFY(!picked);
+        // Esc while typing drops the typing, and the window stays.
+        moveToColumn(grid, QStringLiteral("F_amount"));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QTest::keyClicks(editor->focusWidget(), QStringLiteral("9"));
+        QTest::keyClick(editor->focusWidget(), Qt::Key_Escape);
+        QVERIFY(editor->isVisible());
+        QVERIFY(!grid->isTyping());
+        QCOMPARE(editor->parts().value(0, QStringLiteral("F_amount")).toDouble(), 2.0);
         QCOMPARE(editor->parts().value(0, QStringLiteral("F_price")).toDouble(), 8.0);
         QCOMPARE(editor->parts().value(0, QStringLiteral("F_totalprice")).toDouble(), 16.0);
         moveToColumn(grid, QStringLiteral("F_pinpai"));
